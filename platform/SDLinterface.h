@@ -1,0 +1,109 @@
+// The handheld-style calls the game is written against: events, ticks, files,
+// preference records, windows and bitmaps. SDL stays behind this header.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+#include <stdio.h>
+
+// ---- screen geometry -------------------------------------------------------
+enum {
+    DEVICE_WIDTH = 240,
+    DEVICE_HEIGHT = 320,
+    TOP_STRIP_ROWS = 24,     // device rows 0..23
+    BOARD_AREA_ROWS = 240,   // device rows 24..263 hold the logical screen
+    BOTTOM_STRIP_ROW = 264,  // device rows 264..319
+    LOGICAL_SIZE = 160,
+};
+
+// Logical to device: (3 v) / 2, truncating toward zero.
+static inline int32_t ScaleUp(int32_t v) { return (3 * v) / 2; }
+
+extern char LocalDirectory[256];      // the executable's directory, separator included
+extern uint16_t PackDirectory[256];   // LocalDirectory + "TrackPacks", UTF-16
+extern int32_t VIDEO_WIDTH, VIDEO_HEIGHT;
+extern uint16_t *rVIDEO_BASE;         // device row 0 of the screen
+extern uint16_t *VIDEO_BASE;          // device row 24: the first row of the board area
+
+// ---- events -----------------------------------------------------------------
+enum {
+    EventNil = 0,
+    EventPenDown = 1,
+    EventPenUp = 2,
+    EventKeyDown = 4,
+    EventAppStop = 22,
+};
+
+struct EventRecord {
+    int32_t kind;
+    int16_t penX;       // logical pixels
+    int16_t penY;
+    uint16_t keyChar;
+};
+
+void EvtGetEvent(EventRecord *event, int32_t timeout);
+uint32_t KeyCurrentState(void);
+extern uint32_t Key;
+
+// ---- time, files, preference records ---------------------------------------
+uint32_t TimGetTicks(void);
+uint32_t SysTicksPerSecond(void);
+uint32_t SysTaskDelay(uint32_t ticks);
+
+FILE *fdiropen(const char *name, const char *mode);
+// Builds LocalDirectory + name into path; 0 when it does not fit.
+int DirPath(char *path, size_t size, const char *name);
+
+int16_t PrefGetAppPreferences(uint32_t creator, uint16_t number, void *buffer,
+                              uint16_t *size, int saved);
+void PrefSetAppPreferences(uint32_t creator, uint16_t number, int16_t version,
+                           const void *data, uint16_t size, int saved);
+
+// Every file the game writes goes through here: a temporary file in the same
+// directory, flushed, renamed over the old one, and the directory flushed, so a
+// stop at any moment leaves the old content or the new, never a torn file.
+// Returns 1 when the new content is in place, 0 when the old file was left alone.
+int FileWriteAtomic(const char *path, const void *data, size_t size);
+
+int32_t MsgBox(const char *text);
+int32_t MsgBox_(int32_t first, int32_t second, const char *text);
+
+// The one fatal path: names what is missing on standard error, ends with status 1.
+[[noreturn]] void FatalError(const char *format, ...)
+    __attribute__((format(printf, 1, 2)));
+
+// ---- windows and bitmaps ----------------------------------------------------
+// One heap block: this header, then the pixel area (plain pixels or runs).
+struct BitmapRecord {
+    uint16_t width;             // device pixels
+    uint16_t height;
+    uint16_t transparent;       // 0 plain pixels, else transparent runs
+    uint16_t transparentColor;
+};
+typedef BitmapRecord WindowRecord;
+
+struct RectangleRecord {
+    int32_t x, y, width, height;   // logical
+};
+
+extern WindowRecord *WinDisplay;
+extern WindowRecord *WinCurrent;
+
+WindowRecord *WinCreateOffscreenWindow(int32_t width, int32_t height, int32_t format,
+                                       uint16_t *error);
+void WinDeleteWindow(WindowRecord *window, int32_t erase);
+WindowRecord *WinGetDisplayWindow(void);
+WindowRecord *WinGetDrawWindow(void);
+WindowRecord *WinSetDrawWindow(WindowRecord *window);
+void WinCopyRectangle(WindowRecord *source, WindowRecord *destination,
+                      const RectangleRecord *rectangle, int32_t x, int32_t y, int32_t mode);
+
+BitmapRecord *BmpCreate(int32_t width, int32_t height);
+void BmpDelete(BitmapRecord *bitmap);
+void BmpGetDimensions(const BitmapRecord *bitmap, int32_t *width, int32_t *height,
+                      uint16_t *third);
+void RctSetRectangle(RectangleRecord *rectangle, int32_t x, int32_t y, int32_t width,
+                     int32_t height);
+
+static inline uint16_t *BitmapPixels(BitmapRecord *bitmap) {
+    return reinterpret_cast<uint16_t *>(bitmap + 1);
+}

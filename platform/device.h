@@ -1,0 +1,35 @@
+// What a platform backend provides under the handheld-style calls: the screen
+// surface, raw device events, the tick counter and the refresh of a screen area.
+// Linked in once: the SDL backend for the program, the headless one for tests.
+#pragma once
+#include <stdint.h>
+
+// A raw event with SDL 1.2's type numbers and fields.
+enum {
+    DEV_ACTIVEEVENT = 1,
+    DEV_KEYDOWN = 2,
+    DEV_KEYUP = 3,
+    DEV_MOUSEMOTION = 4,
+    DEV_MOUSEBUTTONDOWN = 5,
+    DEV_MOUSEBUTTONUP = 6,
+    DEV_QUIT = 12,
+    DEV_APPMOUSEFOCUS = 0x01,
+    DEV_APPINPUTFOCUS = 0x02,
+    DEV_APPACTIVE = 0x04,
+};
+
+struct DeviceEvent {
+    int32_t type;
+    int32_t gain;      // active events
+    int32_t state;
+    int32_t sym;       // key events: the key symbol
+    int32_t x, y;      // button events: device pixels
+};
+
+// Takes one pending event; when none is pending, waits up to timeout ms for one.
+// Returns 1 with *event filled, 0 when none came.
+int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout);
+uint32_t DeviceTicks(void);
+void DeviceSleep(uint32_t ms);
+// The screen area (device pixels) now holds new pixels: show it.
+void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height);

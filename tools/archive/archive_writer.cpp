@@ -1,0 +1,40 @@
+#include "archive_writer.h"
+
+#include <fstream>
+
+static void PutLE(std::vector<uint8_t> &out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; i++) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+std::vector<uint8_t> IndexRecord(const std::string &type, uint16_t id, uint32_t position,
+                                 uint32_t length) {
+    uint32_t code = 0;
+    for (int i = 0; i < 4; i++) code = (code << 8) | uint8_t(i < int(type.size()) ? type[i] : ' ');
+    std::vector<uint8_t> record;
+    PutLE(record, code, 4);
+    PutLE(record, id, 2);
+    PutLE(record, position, 4);
+    PutLE(record, length, 4);
+    return record;
+}
+
+static bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+std::string WriteArchive(const std::vector<ArchiveEntry> &entries, const std::string &indexPath,
+                         const std::string &dataPath) {
+    std::vector<uint8_t> index, data;
+    for (const ArchiveEntry &entry : entries) {
+        if (entry.type.size() != 4) return "resource type '" + entry.type + "' is not four characters";
+        std::vector<uint8_t> record = IndexRecord(entry.type, entry.id, uint32_t(data.size()),
+                                                  uint32_t(entry.bytes.size()));
+        index.insert(index.end(), record.begin(), record.end());
+        data.insert(data.end(), entry.bytes.begin(), entry.bytes.end());
+    }
+    if (!WriteFile(indexPath, index)) return "cannot write " + indexPath;
+    if (!WriteFile(dataPath, data)) return "cannot write " + dataPath;
+    return "";
+}
