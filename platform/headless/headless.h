@@ -1,0 +1,28 @@
+// The headless platform: an in-memory 240 x 320 screen, a scripted event queue
+// and a virtual clock. SysTaskDelay advances the clock at once, and every read
+// of the clock takes a microsecond, so a loop that spins on it still ends.
+#pragma once
+#include <stdint.h>
+
+#include "platform/device.h"
+
+// Sets up the program directory (directory + "/"), the track-pack folder, the
+// display window and the screen, and paints the strips when the archive has them.
+void HeadlessStart(const char *directory);
+
+// Queues a raw event, delivered no earlier than virtual tick atTick.
+void HeadlessQueueEvent(const DeviceEvent &event, uint32_t atTick = 0);
+void HeadlessPenDown(int32_t deviceX, int32_t deviceY, uint32_t atTick = 0);
+void HeadlessPenUp(int32_t deviceX, int32_t deviceY, uint32_t atTick = 0);
+void HeadlessKeyDown(int32_t sym, uint32_t atTick = 0);
+void HeadlessKeyUp(int32_t sym, uint32_t atTick = 0);
+void HeadlessClearEvents(void);
+int HeadlessPendingEvents(void);
+
+// Called whenever the queue is empty and the game waits for an event: a driver
+// can queue the next events there (the level checker plays levels this way).
+void HeadlessSetIdleHook(void (*hook)(void));
+
+uint16_t *HeadlessScreen(void);                 // 240 x 320 RGB565
+uint64_t HeadlessRefreshedPixels(void);         // pixels shown since the start
+int HeadlessWritePng(const char *path);         // 1 on success
