@@ -33,3 +33,8 @@ uint32_t DeviceTicks(void);
 void DeviceSleep(uint32_t ms);
 // The screen area (device pixels) now holds new pixels: show it.
 void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height);
+
+// Start-up steps both backends share.
+// LocalDirectory from the executable's full path, and the track-pack folder
+// beside it, created when missing.
+void SetProgramDirectories(const char *executablePath);

@@ -25,4 +25,9 @@ void HeadlessSetIdleHook(void (*hook)(void));
 
 uint16_t *HeadlessScreen(void);                 // 240 x 320 RGB565
 uint64_t HeadlessRefreshedPixels(void);         // pixels shown since the start
+// The screen areas refreshed since the last clear, oldest first (the first 64).
+struct HeadlessRect { int32_t x, y, width, height; };
+int HeadlessRefreshCount(void);
+HeadlessRect HeadlessRefreshAt(int index);
+void HeadlessClearRefreshes(void);
 int HeadlessWritePng(const char *path);         // 1 on success

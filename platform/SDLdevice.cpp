@@ -1,0 +1,46 @@
+// The SDL backend under the handheld-style calls: raw events, ticks, sleep and
+// the refresh of the screen surface.
+#include <SDL.h>
+
+#include "platform/device.h"
+
+extern SDL_Surface *screen;
+
+static void Convert(const SDL_Event &from, DeviceEvent *to) {
+    *to = DeviceEvent{};
+    to->type = from.type;
+    switch (from.type) {
+    case SDL_ACTIVEEVENT:
+        to->gain = from.active.gain;
+        to->state = from.active.state;
+        break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: to->sym = from.key.keysym.sym; break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        to->x = from.button.x;
+        to->y = from.button.y;
+        break;
+    default: break;
+    }
+}
+
+int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
+    uint32_t start = SDL_GetTicks();
+    SDL_Event raw;
+    for (;;) {
+        if (SDL_PollEvent(&raw)) {
+            Convert(raw, event);
+            return 1;
+        }
+        if (SDL_GetTicks() - start >= timeout) return 0;
+        SDL_Delay(1);
+    }
+}
+
+uint32_t DeviceTicks(void) { return SDL_GetTicks(); }
+void DeviceSleep(uint32_t ms) { SDL_Delay(ms); }
+
+void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (screen) SDL_UpdateRect(screen, x, y, Uint32(width), Uint32(height));
+}

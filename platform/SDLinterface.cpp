@@ -1,0 +1,293 @@
+// The handheld-style calls over a platform backend: event translation, ticks,
+// files and preference records, windows, bitmaps and the copy to the display.
+#include "platform/SDLinterface.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "platform/device.h"
+#include "resources/resources.h"
+
+char LocalDirectory[256];
+uint16_t PackDirectory[256];
+int32_t VIDEO_WIDTH = DEVICE_WIDTH;
+int32_t VIDEO_HEIGHT = DEVICE_HEIGHT;
+uint16_t *rVIDEO_BASE;
+uint16_t *VIDEO_BASE;
+WindowRecord *WinDisplay;
+WindowRecord *WinCurrent;
+uint32_t Key;
+
+// ---- events -------------------------------------------------------------------
+
+enum { KEY_ESCAPE = 27, CLOSE_MARK_X = 217 };
+
+// Keys whose release toggles a bit of Key.
+static const struct { int32_t sym; uint32_t bit; } KeyBits[] = {
+    {112, 0x01}, {273, 0x02}, {274, 0x04}, {276, 0x08}, {275, 0x10}, {32, 0x20},
+};
+
+static int16_t PenX(int32_t deviceX) { return int16_t((2 * deviceX) / 3); }
+static int16_t PenY(int32_t deviceY) { return int16_t((2 * deviceY - 48) / 3); }
+
+static void TranslateActive(const DeviceEvent &raw, EventRecord *event) {
+    if (raw.gain != 0) return;
+    if (raw.state & DEV_APPMOUSEFOCUS) {
+        event->kind = EventKeyDown;
+        event->keyChar = 32;
+    }
+    if (raw.state & (DEV_APPINPUTFOCUS | DEV_APPACTIVE)) event->kind = EventAppStop;
+}
+
+static void TranslateKeyUp(const DeviceEvent &raw, EventRecord *event) {
+    if (raw.sym == KEY_ESCAPE) {
+        event->kind = EventAppStop;
+        return;
+    }
+    for (const auto &key : KeyBits)
+        if (key.sym == raw.sym) Key ^= key.bit;
+}
+
+static void TranslatePenDown(const DeviceEvent &raw, EventRecord *event) {
+    if (raw.y < TOP_STRIP_ROWS) {
+        // The top strip: its right end closes the program, the rest pauses.
+        if (raw.x >= CLOSE_MARK_X) {
+            event->kind = EventAppStop;
+        } else {
+            event->kind = EventKeyDown;
+            event->keyChar = 32;
+        }
+        return;
+    }
+    event->penX = PenX(raw.x);
+    event->penY = PenY(raw.y);
+    if (event->penY <= LOGICAL_SIZE) {
+        event->kind = EventPenDown;
+    } else {
+        event->kind = EventKeyDown;   // the bottom strip pauses
+        event->keyChar = 32;
+    }
+}
+
+static void TranslateEvent(const DeviceEvent &raw, EventRecord *event) {
+    switch (raw.type) {
+    case DEV_ACTIVEEVENT: TranslateActive(raw, event); break;
+    case DEV_KEYDOWN:
+        event->kind = EventKeyDown;
+        event->keyChar = uint16_t(raw.sym);
+        break;
+    case DEV_KEYUP: TranslateKeyUp(raw, event); break;
+    case DEV_MOUSEBUTTONDOWN: TranslatePenDown(raw, event); break;
+    case DEV_MOUSEBUTTONUP:
+        event->kind = EventPenUp;
+        event->penX = PenX(raw.x);
+        event->penY = PenY(raw.y);
+        break;
+    case DEV_QUIT: event->kind = EventAppStop; break;
+    default: break;
+    }
+}
+
+// Waits up to timeout ticks for an event, so menus leave the processor idle.
+void EvtGetEvent(EventRecord *event, int32_t timeout) {
+    event->kind = EventNil;
+    DeviceEvent raw;
+    if (DeviceWaitEvent(&raw, timeout > 0 ? uint32_t(timeout) : 0)) TranslateEvent(raw, event);
+}
+
+uint32_t KeyCurrentState(void) { return Key; }
+
+// ---- time ---------------------------------------------------------------------
+
+uint32_t TimGetTicks(void) { return DeviceTicks(); }
+uint32_t SysTicksPerSecond(void) { return 1000; }
+
+uint32_t SysTaskDelay(uint32_t ticks) {
+    DeviceSleep(ticks);
+    return 0;
+}
+
+// ---- files --------------------------------------------------------------------
+
+int DirPath(char *path, size_t size, const char *name) {
+    int length = snprintf(path, size, "%s%s", LocalDirectory, name);
+    return length >= 0 && size_t(length) < size;
+}
+
+FILE *fdiropen(const char *name, const char *mode) {
+    char path[512];
+    if (!DirPath(path, sizeof path, name)) return 0;
+    return fopen(path, mode);
+}
+
+static int WriteAll(int fd, const void *data, size_t size) {
+    const char *bytes = static_cast<const char *>(data);
+    while (size > 0) {
+        ssize_t written = write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return 0;
+        bytes += written;
+        size -= size_t(written);
+    }
+    return 1;
+}
+
+static void SyncDirectoryOf(const char *path) {
+    char directory[512];
+    const char *slash = strrchr(path, '/');
+    if (!slash) {
+        strcpy(directory, ".");
+    } else if (size_t(slash - path) < sizeof directory) {
+        size_t length = slash == path ? 1 : size_t(slash - path);
+        memcpy(directory, path, length);
+        directory[length] = 0;
+    } else {
+        return;
+    }
+    int fd = open(directory, O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+int FileWriteAtomic(const char *path, const void *data, size_t size) {
+    char temporary[600];
+    int length = snprintf(temporary, sizeof temporary, "%s.tmp%ld", path, long(getpid()));
+    if (length < 0 || size_t(length) >= sizeof temporary) return 0;
+    int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return 0;
+    int ok = WriteAll(fd, data, size) && fsync(fd) == 0;
+    ok = close(fd) == 0 && ok;
+    if (!ok || rename(temporary, path) != 0) {
+        unlink(temporary);
+        return 0;
+    }
+    SyncDirectoryOf(path);
+    return 1;
+}
+
+static void PrefFileName(char *name, size_t size, uint16_t number) {
+    snprintf(name, size, "pref%x.prf", unsigned(number));
+}
+
+int16_t PrefGetAppPreferences(uint32_t, uint16_t number, void *buffer, uint16_t *size, int) {
+    char name[16];
+    PrefFileName(name, sizeof name, number);
+    FILE *file = fdiropen(name, "rb");
+    if (!file) return 0;
+    long length = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : 0;
+    if (length < 0) length = 0;
+    uint16_t capacity = *size;
+    *size = uint16_t(length);
+    rewind(file);
+    size_t wanted = size_t(length) < capacity ? size_t(length) : capacity;
+    size_t got = fread(buffer, 1, wanted, file);
+    (void)got;   // a short file leaves the rest of the buffer as the caller filled it
+    fclose(file);
+    return 1;
+}
+
+void PrefSetAppPreferences(uint32_t, uint16_t number, int16_t, const void *data, uint16_t size,
+                           int) {
+    char name[16], path[512];
+    PrefFileName(name, sizeof name, number);
+    if (DirPath(path, sizeof path, name)) FileWriteAtomic(path, data, size);
+}
+
+int32_t MsgBox(const char *text) {
+    printf("%s\n", text);
+    return 1;
+}
+
+int32_t MsgBox_(int32_t, int32_t, const char *text) { return MsgBox(text); }
+
+void FatalError(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    fputs("vantorel: ", stderr);
+    vfprintf(stderr, format, arguments);
+    fputc('\n', stderr);
+    va_end(arguments);
+    exit(1);
+}
+
+// ---- windows and bitmaps ---------------------------------------------------------
+
+static BitmapRecord *NewBitmap(int32_t width, int32_t height) {
+    size_t bytes = sizeof(BitmapRecord) + size_t(width) * size_t(height) * 2;
+    BitmapRecord *bitmap = static_cast<BitmapRecord *>(Malloc(bytes));
+    if (!bitmap) return 0;
+    bitmap->width = uint16_t(width);
+    bitmap->height = uint16_t(height);
+    bitmap->transparent = 0;
+    bitmap->transparentColor = 0;
+    return bitmap;
+}
+
+WindowRecord *WinCreateOffscreenWindow(int32_t width, int32_t height, int32_t, uint16_t *error) {
+    WindowRecord *window = NewBitmap(width, height);
+    if (error) *error = window ? 0 : 1;
+    return window;
+}
+
+void WinDeleteWindow(WindowRecord *window, int32_t) { Free(window); }
+WindowRecord *WinGetDisplayWindow(void) { return WinDisplay; }
+WindowRecord *WinGetDrawWindow(void) { return WinCurrent; }
+
+WindowRecord *WinSetDrawWindow(WindowRecord *window) {
+    WinCurrent = window;
+    return window;
+}
+
+void WinCopyRectangle(WindowRecord *source, WindowRecord *destination,
+                      const RectangleRecord *rectangle, int32_t x, int32_t y, int32_t) {
+    int32_t dx = ScaleUp(x), dy = ScaleUp(y);
+    int32_t cols = ScaleUp(rectangle->width), rows = ScaleUp(rectangle->height);
+    int32_t width = destination->width;
+    bool toDisplay = destination == WinDisplay;
+    // The display's pixels start at screen row 24: rows past the screen's end are cut.
+    int32_t height = toDisplay ? VIDEO_HEIGHT - TOP_STRIP_ROWS : destination->height;
+    if (dx >= width || dy >= width) return;
+    if (dx + cols > width) cols = width - dx;
+    if (dy + rows > height) rows = height - dy;
+    if (dx + cols > source->width) cols = source->width - dx;
+    if (dy + rows > source->height) rows = source->height - dy;
+    if (cols <= 0 || rows <= 0) return;
+
+    const uint16_t *from = BitmapPixels(source) + dy * source->width + dx;
+    uint16_t *to;
+    int32_t pitch;
+    if (toDisplay) {
+        if (!VIDEO_BASE) return;
+        to = VIDEO_BASE + dy * DEVICE_WIDTH + dx;
+        pitch = DEVICE_WIDTH;
+    } else {
+        to = BitmapPixels(destination) + dy * width + dx;
+        pitch = width;
+    }
+    for (int32_t row = 0; row < rows; row++)
+        memcpy(to + row * pitch, from + row * source->width, size_t(cols) * 2);
+    if (toDisplay) DeviceUpdateRect(dx, TOP_STRIP_ROWS + dy, cols, rows);
+}
+
+BitmapRecord *BmpCreate(int32_t width, int32_t height) { return NewBitmap(width, height); }
+void BmpDelete(BitmapRecord *bitmap) { Free(bitmap); }
+
+void BmpGetDimensions(const BitmapRecord *bitmap, int32_t *width, int32_t *height,
+                      uint16_t *third) {
+    if (width) *width = bitmap->width;
+    if (height) *height = bitmap->height;
+    if (third) *third = 16;
+}
+
+void RctSetRectangle(RectangleRecord *rectangle, int32_t x, int32_t y, int32_t width,
+                     int32_t height) {
+    rectangle->x = x;
+    rectangle->y = y;
+    rectangle->width = width;
+    rectangle->height = height;
+}

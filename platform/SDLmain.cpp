@@ -1,0 +1,93 @@
+// The program entry over SDL 1.2: directories, the 240 x 320 display with its
+// strips, the event filter, then the game.
+#include <SDL.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "game/main.h"
+#include "platform/SDLinterface.h"
+#include "platform/device.h"
+#include "platform/wince/wince.h"
+
+SDL_Surface *screen;
+
+int32_t GAPI_GrabHardwareKeys(int32_t grab) {
+    static const WCHAR library[] = {'g', 'x', '.', 'd', 'l', 'l', 0};
+    static const WCHAR open[] = {'?', 'G', 'X', 'O', 'p', 'e', 'n', 'I', 'n', 'p', 'u', 't',
+                                 '@', '@', 'Y', 'A', 'H', 'X', 'Z', 0};
+    static const WCHAR close[] = {'?', 'G', 'X', 'C', 'l', 'o', 's', 'e', 'I', 'n', 'p', 'u',
+                                  't', '@', '@', 'Y', 'A', 'H', 'X', 'Z', 0};
+    HANDLE gx = LoadLibraryW(library);
+    if (!gx) return 0;
+    if (auto entry = reinterpret_cast<int (*)(void)>(GetProcAddressW(gx, grab ? open : close)))
+        entry();
+    return FreeLibrary(gx);
+}
+
+static void ShowMessage(const char *text) {
+    WCHAR wide[256];
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 256);
+    MessageBoxW(0, wide, 0, MB_OK);
+}
+
+int32_t SDLCreaWin(void) {
+    // A window on a desktop: a full-screen 240 x 320 mode would take over the display.
+    screen = SDL_SetVideoMode(VIDEO_WIDTH, VIDEO_HEIGHT, 16, SDL_SWSURFACE);
+    GAPI_GrabHardwareKeys(1);
+    if (!WinDisplay) {
+        uint16_t error;
+        WinDisplay = WinCreateOffscreenWindow(VIDEO_WIDTH, VIDEO_HEIGHT, 0, &error);
+        WinCurrent = WinDisplay;
+    }
+    // The drawing code writes whole rows of 240 16-bit pixels straight into the surface.
+    if (screen && (screen->format->BitsPerPixel != 16 || screen->pitch != VIDEO_WIDTH * 2))
+        screen = 0;
+    if (!screen) {
+        ShowMessage("Unable to initialise 16 bpp video mode");
+        return -1;
+    }
+    rVIDEO_BASE = static_cast<uint16_t *>(screen->pixels);
+    VIDEO_BASE = rVIDEO_BASE + TOP_STRIP_ROWS * VIDEO_WIDTH;
+    SDL_UpdateRect(screen, 0, 0, DEVICE_WIDTH, DEVICE_HEIGHT);
+    SDL_WM_SetCaption("Vantorel", "Vantorel");
+    SDL_EventState(SDL_SYSWMEVENT, SDL_IGNORE);
+    SDL_EventState(SDL_ACTIVEEVENT, SDL_ENABLE);
+    SDL_EventState(SDL_KEYDOWN, SDL_ENABLE);
+    SDL_EventState(SDL_KEYUP, SDL_ENABLE);
+    SDL_EventState(SDL_MOUSEBUTTONUP, SDL_ENABLE);
+    SDL_EventState(SDL_MOUSEBUTTONDOWN, SDL_ENABLE);
+    SDL_EventState(SDL_MOUSEMOTION, SDL_IGNORE);
+    return 1;
+}
+
+int32_t InitSDL(int32_t width, int32_t height) {
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) return -1;
+    atexit(SDL_Quit);
+    VIDEO_WIDTH = width;
+    VIDEO_HEIGHT = height;
+    return SDLCreaWin();
+}
+
+int SDL_main(int, char **argv) {
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        fprintf(stderr, "vantorel: cannot start the display: %s\n", SDL_GetError());
+        exit(1);
+    }
+    SetProgramDirectories(argv[0]);
+    // Nothing may be drawn to a missing screen: without one the program ends here.
+    if (InitSDL(DEVICE_WIDTH, DEVICE_HEIGHT) < 0) exit(1);
+    PilotMain(1);
+    exit(0);
+}
+
+// The game finds its files beside the executable, wherever it was started from.
+int main(int argc, char **argv) {
+    static char executable[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (length > 0) {
+        executable[length] = 0;
+        argv[0] = executable;
+    }
+    return SDL_main(argc, argv);
+}

@@ -1,0 +1,149 @@
+// The headless backend: the screen is memory, events come from a script, and
+// time is virtual.
+#include "platform/headless/headless.h"
+
+#include <png.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <deque>
+#include <string>
+
+#include "platform/SDLinterface.h"
+
+namespace {
+
+struct ScriptedEvent {
+    DeviceEvent event;
+    uint32_t atTick;
+};
+
+uint16_t screenPixels[DEVICE_WIDTH * DEVICE_HEIGHT];
+std::deque<ScriptedEvent> script;
+uint64_t nowMicros;          // the virtual clock
+uint64_t refreshedPixels;
+enum { KEPT_REFRESHES = 64 };
+HeadlessRect refreshes[KEPT_REFRESHES];
+int refreshCount;
+void (*idleHook)(void);
+
+uint32_t Now() { return uint32_t(nowMicros / 1000); }
+void AdvanceTo(uint32_t tick) {
+    if (uint64_t(tick) * 1000 > nowMicros) nowMicros = uint64_t(tick) * 1000;
+}
+
+}  // namespace
+
+// ---- the backend ------------------------------------------------------------------
+
+int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
+    if (script.empty() && idleHook) idleHook();
+    uint32_t deadline = Now() + timeout;
+    if (script.empty() || script.front().atTick > deadline) {
+        AdvanceTo(deadline);
+        return 0;
+    }
+    AdvanceTo(script.front().atTick);
+    *event = script.front().event;
+    script.pop_front();
+    return 1;
+}
+
+// Reading the clock takes a microsecond, so a loop spinning on it moves on.
+uint32_t DeviceTicks(void) {
+    nowMicros++;
+    return Now();
+}
+
+void DeviceSleep(uint32_t ms) { nowMicros += uint64_t(ms) * 1000; }
+
+void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    refreshedPixels += uint64_t(width) * uint64_t(height);
+    if (refreshCount < KEPT_REFRESHES) refreshes[refreshCount] = {x, y, width, height};
+    refreshCount++;
+}
+
+// ---- the driver's side ----------------------------------------------------------------
+
+void HeadlessStart(const char *directory) {
+    std::string executable = std::string(directory) + "/vantorel";
+    SetProgramDirectories(executable.c_str());
+    memset(screenPixels, 0, sizeof screenPixels);
+    rVIDEO_BASE = screenPixels;
+    VIDEO_BASE = screenPixels + TOP_STRIP_ROWS * DEVICE_WIDTH;
+    if (!WinDisplay) {
+        uint16_t error;
+        WinDisplay = WinCreateOffscreenWindow(DEVICE_WIDTH, DEVICE_HEIGHT, 0, &error);
+    }
+    WinCurrent = WinDisplay;
+    script.clear();
+    nowMicros = 0;
+    refreshedPixels = 0;
+    refreshCount = 0;
+    idleHook = 0;
+}
+
+void HeadlessQueueEvent(const DeviceEvent &event, uint32_t atTick) {
+    script.push_back({event, atTick});
+}
+
+static void QueueButton(int32_t type, int32_t x, int32_t y, uint32_t atTick) {
+    DeviceEvent event = {};
+    event.type = type;
+    event.x = x;
+    event.y = y;
+    HeadlessQueueEvent(event, atTick);
+}
+
+static void QueueKey(int32_t type, int32_t sym, uint32_t atTick) {
+    DeviceEvent event = {};
+    event.type = type;
+    event.sym = sym;
+    HeadlessQueueEvent(event, atTick);
+}
+
+void HeadlessPenDown(int32_t x, int32_t y, uint32_t atTick) { QueueButton(DEV_MOUSEBUTTONDOWN, x, y, atTick); }
+void HeadlessPenUp(int32_t x, int32_t y, uint32_t atTick) { QueueButton(DEV_MOUSEBUTTONUP, x, y, atTick); }
+void HeadlessKeyDown(int32_t sym, uint32_t atTick) { QueueKey(DEV_KEYDOWN, sym, atTick); }
+void HeadlessKeyUp(int32_t sym, uint32_t atTick) { QueueKey(DEV_KEYUP, sym, atTick); }
+void HeadlessClearEvents(void) { script.clear(); }
+int HeadlessPendingEvents(void) { return int(script.size()); }
+void HeadlessSetIdleHook(void (*hook)(void)) { idleHook = hook; }
+uint16_t *HeadlessScreen(void) { return screenPixels; }
+uint64_t HeadlessRefreshedPixels(void) { return refreshedPixels; }
+int HeadlessRefreshCount(void) { return refreshCount; }
+HeadlessRect HeadlessRefreshAt(int index) {
+    return index >= 0 && index < KEPT_REFRESHES ? refreshes[index] : HeadlessRect{0, 0, 0, 0};
+}
+void HeadlessClearRefreshes(void) { refreshCount = 0; }
+
+int HeadlessWritePng(const char *path) {
+    FILE *file = fopen(path, "wb");
+    if (!file) return 0;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, 0, 0, 0);
+    png_infop info = png ? png_create_info_struct(png) : 0;
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : 0);
+        fclose(file);
+        return 0;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, DEVICE_WIDTH, DEVICE_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_byte row[DEVICE_WIDTH * 3];
+    for (int y = 0; y < DEVICE_HEIGHT; y++) {
+        for (int x = 0; x < DEVICE_WIDTH; x++) {
+            uint16_t p = screenPixels[y * DEVICE_WIDTH + x];
+            // Widen each component, repeating its top bits so white stays white.
+            row[3 * x] = png_byte(((p >> 11) << 3) | (p >> 13));
+            row[3 * x + 1] = png_byte((((p >> 5) & 63) << 2) | ((p >> 9) & 3));
+            row[3 * x + 2] = png_byte(((p & 31) << 3) | ((p >> 2) & 7));
+        }
+        png_write_row(png, row);
+    }
+    png_write_end(png, 0);
+    png_destroy_write_struct(&png, &info);
+    fclose(file);
+    return 1;
+}

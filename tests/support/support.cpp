@@ -1,0 +1,47 @@
+#include "support.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/headless/headless.h"
+#include "resources/resources.h"
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "vantorel-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    if (!mkdtemp(buffer.data())) ADD_FAILURE() << "cannot create a temporary directory";
+    path_ = buffer.data();
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<uint8_t> ReadBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+bool FileExists(const std::string &path) { return std::filesystem::exists(path); }
+
+void WriteTestArchive(const std::string &directory, const std::vector<ArchiveEntry> &entries) {
+    std::string error = WriteArchive(entries, directory + "/index.bin", directory + "/data.bin");
+    ASSERT_EQ(error, "");
+}
+
+void StartHeadlessIn(const TempDir &dir) {
+    ResetArchive();
+    HeadlessStart(dir.path().c_str());
+}

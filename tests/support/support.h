@@ -1,0 +1,32 @@
+// Helpers shared by the test programs.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive_writer.h"
+
+// A fresh directory under the system's temporary folder, removed with its contents.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return path_; }
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+std::vector<uint8_t> ReadBytes(const std::string &path);
+void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes);
+bool FileExists(const std::string &path);
+
+// Writes index.bin and data.bin into directory; fails the test on error.
+void WriteTestArchive(const std::string &directory, const std::vector<ArchiveEntry> &entries);
+
+// Starts the headless platform with its program directory in dir and the
+// archive state forgotten, so each test sees only its own files.
+void StartHeadlessIn(const TempDir &dir);
