@@ -23,6 +23,7 @@ uint16_t *draw_base;
 int32_t BigEndian;
 const uint8_t *FontPindex;
 const uint8_t *FontP;
+LockedResource Fonts[2];   // filled by the resource loading
 
 enum { PITCH = DEVICE_WIDTH, FONT_INDEX_SIZE = 512 };
 
