@@ -1,0 +1,149 @@
+#include "routes.h"
+
+#include <set>
+#include <tuple>
+
+#include "game/GameState.h"
+
+namespace {
+
+constexpr int kColumnStep[4] = {0, 1, 0, -1};
+constexpr int kRowStep[4] = {-1, 0, 1, 0};
+constexpr const char *kDirectionName[4] = {"up", "right", "down", "left"};
+
+int Opposite(int direction) { return (direction + 2) % 4; }
+
+std::string CellName(int column, int row) {
+    return "(" + std::to_string(column) + ", " + std::to_string(row) + ")";
+}
+
+uint8_t TileAt(const LevelBytes &level, int column, int row) {
+    return level[LEVEL_TILES + row * BOARD_COLUMNS + column];
+}
+
+// A curve's two open sides, as the direction a car moves when it enters from
+// the first and leaves by the second.
+struct Curve {
+    uint8_t code;
+    int in[2], out[2];
+};
+constexpr Curve kCurves[] = {
+    {CurveBottomRight, {DirUp, DirLeft}, {DirRight, DirDown}},
+    {CurveBottomLeft, {DirUp, DirRight}, {DirLeft, DirDown}},
+    {CurveTopLeft, {DirDown, DirRight}, {DirLeft, DirUp}},
+    {CurveTopRight, {DirDown, DirLeft}, {DirRight, DirUp}},
+};
+
+// The direction a car leaves the tile with, or -1 when the tile does not
+// join the side it came in by.
+int DirectionThrough(uint8_t tile, int direction) {
+    bool horizontal = direction == DirLeft || direction == DirRight;
+    switch (tile) {
+    case TileStraightH: return horizontal ? direction : -1;
+    case TileStraightV: return horizontal ? -1 : direction;
+    case CrossingOpenH:
+    case CrossingOpenV:
+    case TileCrossing: return direction;
+    default: break;
+    }
+    for (const Curve &curve : kCurves) {
+        if (curve.code != tile) continue;
+        for (int i = 0; i < 2; i++)
+            if (curve.in[i] == direction) return curve.out[i];
+        return -1;
+    }
+    return -1;
+}
+
+Route Trace(const LevelBytes &level, int column, int row) {
+    const int code = TileAt(level, column, row) - DepotFirst;
+    Route route{column, row, code / 4, {}, false, ""};
+    int direction = code % 4;
+    std::set<std::tuple<int, int, int>> seen;
+    for (;;) {
+        column += kColumnStep[direction];
+        row += kRowStep[direction];
+        const std::string where = " at " + CellName(column, row);
+        if (column < 0 || column >= BOARD_COLUMNS || row < 0 || row >= BOARD_ROWS) {
+            route.problem = "leaves the board" + where;
+            return route;
+        }
+        if (!seen.insert({column, row, direction}).second) {
+            route.problem = "loops forever through" + where;
+            return route;
+        }
+        const uint8_t tile = TileAt(level, column, row);
+        if (tile >= DepotFirst && tile <= DepotLast) {
+            route.steps.push_back({column, row, direction, direction});
+            const int kind = (tile - DepotFirst) / 4, facing = (tile - DepotFirst) % 4;
+            route.delivered = kind == route.kind && facing == direction;
+            if (!route.delivered)
+                route.problem = "runs over a depot of kind " + std::to_string(kind) + " facing " +
+                                kDirectionName[facing] + where;
+            return route;
+        }
+        if (tile == TileEmpty) {
+            route.problem = "runs onto an empty cell" + where;
+            return route;
+        }
+        const int next = DirectionThrough(tile, direction);
+        if (next < 0) {
+            route.problem = std::string("enters track from a side it does not join, moving ") +
+                            kDirectionName[direction] + where;
+            return route;
+        }
+        route.steps.push_back({column, row, direction, next});
+        direction = next;
+    }
+}
+
+std::string RouteName(const Route &route) {
+    return "kind " + std::to_string(route.kind) + " from " + CellName(route.column, route.row);
+}
+
+// Sides are named by the direction that points at them from the cell's centre.
+using Passage = std::tuple<int, int, int, int>;   // column, row, side in, side out
+
+void ReportTwoWayTrack(const std::vector<Route> &routes, std::vector<std::string> *problems) {
+    std::set<Passage> passages;
+    for (const Route &route : routes)
+        for (const RouteStep &step : route.steps)
+            passages.insert({step.column, step.row, Opposite(step.entered), step.direction});
+    std::set<std::pair<int, int>> reported;
+    for (const auto &[column, row, in, out] : passages)
+        if (passages.count({column, row, out, in}) && reported.insert({column, row}).second)
+            problems->push_back("track driven both ways at " + CellName(column, row));
+}
+
+}  // namespace
+
+std::vector<Route> TraceRoutes(const LevelBytes &level) {
+    std::vector<Route> routes;
+    for (int row = 0; row < BOARD_ROWS; row++) {
+        for (int column = 0; column < BOARD_COLUMNS; column++) {
+            const uint8_t tile = TileAt(level, column, row);
+            if (tile < DepotFirst || tile > DepotLast) continue;
+            if (level[LEVEL_WAVES + (tile - DepotFirst) / 4] == 0) continue;
+            routes.push_back(Trace(level, column, row));
+        }
+    }
+    return routes;
+}
+
+std::vector<std::string> RouteProblems(const LevelBytes &level) {
+    std::vector<std::string> problems;
+    const std::vector<Route> routes = TraceRoutes(level);
+    for (const Route &route : routes) {
+        if (!route.problem.empty()) problems.push_back(RouteName(route) + " " + route.problem);
+        const int direction = (TileAt(level, route.column, route.row) - DepotFirst) % 4;
+        const int column = route.column + kColumnStep[direction], row = route.row + kRowStep[direction];
+        if (column < 0 || column >= BOARD_COLUMNS || row < 0 || row >= BOARD_ROWS) continue;
+        const uint8_t ahead = TileAt(level, column, row);
+        // A car held there is set back onto its own depot and delivered at once.
+        if (ahead == CrossingOpenH || ahead == CrossingOpenV)
+            problems.push_back(RouteName(route) + " has a crossing right at its exit " +
+                               CellName(column, row));
+    }
+    ReportTwoWayTrack(routes, &problems);
+    return problems;
+}
