@@ -95,7 +95,7 @@ public:
             lineEnd_ = int(line.text.size()) + 1;
             std::vector<Token> tokens = Tokens(line.text);
             if (tokens.empty()) continue;
-            if (!(inBoard_ ? BoardRow(tokens) : HeaderLine(line.text, tokens))) return false;
+            if (!(inBoard_ ? BoardRow(line.text) : HeaderLine(line.text, tokens))) return false;
         }
         if (!lines.empty()) line_ = lines.back().number, lineEnd_ = int(lines.back().text.size()) + 1;
         if (!Finish()) return false;
@@ -180,29 +180,34 @@ private:
         return true;
     }
 
-    bool BoardRow(const std::vector<Token> &tokens) {
-        if (rows_ == BOARD_ROWS) return Fail(tokens[0].column, "text after the board's 9 rows");
-        for (size_t i = 0; i < tokens.size(); i++) {
-            const Token &cell = tokens[i];
-            if (i == BOARD_COLUMNS) return Fail(cell.column, "a row holds 10 cells");
-            if (cell.text.size() != 1)
-                return Fail(cell.column, "a cell is one character, found '" + std::string(cell.text) + "'");
+    // Every character but a space is a cell, so rows read with or without
+    // spaces between their cells.
+    bool BoardRow(std::string_view text) {
+        int cells = 0;
+        for (size_t i = 0; i < text.size(); i++) {
+            if (IsSpace(text[i])) continue;
+            const int column = int(i) + 1;
+            if (rows_ == BOARD_ROWS) return Fail(column, "text after the board's 9 rows");
+            if (cells == BOARD_COLUMNS) return Fail(column, "a row holds 10 cells");
             uint8_t code = 0;
-            if (!TileCode(cell.text[0], &code))
-                return Fail(cell.column, "unknown tile '" + std::string(cell.text) + "'");
+            if (!TileCode(text[i], &code))
+                return Fail(column, "unknown tile '" + std::string(1, text[i]) + "'");
             if (code >= DepotFirst && ++depots_ > MAX_DEPOTS)
-                return Fail(cell.column, "an 11th depot: a level holds at most 10");
+                return Fail(column, "an 11th depot: a level holds at most 10");
             if (code >= DepotFirst) hasDepot_[(code - DepotFirst) / 4] = true;
-            bytes_[LEVEL_TILES + rows_ * BOARD_COLUMNS + i] = code;
+            bytes_[LEVEL_TILES + rows_ * BOARD_COLUMNS + cells++] = code;
         }
-        if (tokens.size() < BOARD_COLUMNS)
-            return Fail(lineEnd_, "row has " + std::to_string(tokens.size()) + " cells, a row holds 10");
+        if (cells < BOARD_COLUMNS)
+            return Fail(lineEnd_, "row has " + std::to_string(cells) + " cells, a row holds 10");
         rows_++;
         return true;
     }
 
     bool Finish() {
-        if (!timeLine_) return Fail(1, "no 'time' line");
+        if (!timeLine_) {
+            line_ = 1;
+            return Fail(1, "no 'time' line");
+        }
         if (!inBoard_) return Fail(lineEnd_, "no 'board'");
         if (rows_ < BOARD_ROWS)
             return Fail(lineEnd_, "the board has " + std::to_string(rows_) + " rows, it needs 9");

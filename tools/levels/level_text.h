@@ -5,7 +5,7 @@
 //   cars 0 4 40                 kind, waves, interval in units of 2 frames
 //   board                       then 9 rows of 10 one-character cells
 //
-// Cells may be separated by spaces; '#' starts a comment anywhere.
+// Spaces between cells are optional; '#' starts a comment anywhere.
 #pragma once
 #include <array>
 #include <cstdint>

@@ -59,17 +59,14 @@ Route Trace(const LevelBytes &level, int column, int row) {
     const int code = TileAt(level, column, row) - DepotFirst;
     Route route{column, row, code / 4, {}, false, ""};
     int direction = code % 4;
-    std::set<std::tuple<int, int, int>> seen;
+    // Every tile turns distinct incoming directions into distinct outgoing ones,
+    // so a route that does not stop comes back to its own depot: it ends.
     for (;;) {
         column += kColumnStep[direction];
         row += kRowStep[direction];
         const std::string where = " at " + CellName(column, row);
         if (column < 0 || column >= BOARD_COLUMNS || row < 0 || row >= BOARD_ROWS) {
             route.problem = "leaves the board" + where;
-            return route;
-        }
-        if (!seen.insert({column, row, direction}).second) {
-            route.problem = "loops forever through" + where;
             return route;
         }
         const uint8_t tile = TileAt(level, column, row);

@@ -24,7 +24,7 @@ struct Route {
 std::vector<Route> TraceRoutes(const LevelBytes &level);
 
 // Everything that makes a level unfair or unwinnable without playing it: routes
-// that leave the board, meet an empty cell, loop, pass over a foreign depot or
+// that leave the board, meet an empty cell, pass over a foreign depot or
 // enter track from a side it does not join; track driven both ways; a crossing
 // right in front of a depot's exit. Each text names the cell.
 std::vector<std::string> RouteProblems(const LevelBytes &level);

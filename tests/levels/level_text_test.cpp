@@ -1,0 +1,155 @@
+#include "level_text.h"
+
+#include <gtest/gtest.h>
+
+#include "game/GameState.h"
+
+namespace {
+
+// A figure of eight for kind 0 through one crossing, and a small loop for kind 1.
+const char *const kLevel =
+    "title Two loops  # shown in reports\n"
+    "time 30\n"
+    "cars 0 3 40\n"
+    "cars 1 2 25\n"
+    "board\n"
+    ". . . . r b 7 . . .\n"
+    ". . . . | . | . . .\n"
+    ". r - - H - J . . .\n"
+    ". | . . | . . . . .\n"
+    ". | . . L - - - 7 .\n"
+    ". | . r - 7 . . | .\n"
+    ". | . L h J . . | .\n"
+    ". L - - - - - - J .\n"
+    ". . . . . . . . . .\n";
+
+Level Compile(const std::string &text) {
+    Level level;
+    LevelError error;
+    EXPECT_TRUE(CompileLevel(text, "t.lvl", &level, &error)) << error.Describe();
+    return level;
+}
+
+TEST(LevelText, CompilesBoardWavesIntervalsAndTime) {
+    Level level = Compile(kLevel);
+    EXPECT_EQ(level.title, "Two loops");
+    EXPECT_EQ(level.bytes[LEVEL_TIME], 30);
+    EXPECT_EQ(level.bytes[LEVEL_WAVES + 0], 3);
+    EXPECT_EQ(level.bytes[LEVEL_WAVES + 1], 2);
+    EXPECT_EQ(level.bytes[LEVEL_WAVES + 2], 0);
+    EXPECT_EQ(level.bytes[LEVEL_INTERVALS + 0], 40);
+    EXPECT_EQ(level.bytes[LEVEL_INTERVALS + 1], 25);
+    auto tile = [&](int column, int row) { return level.bytes[LEVEL_TILES + row * 10 + column]; };
+    EXPECT_EQ(tile(4, 0), CurveBottomRight);
+    EXPECT_EQ(tile(5, 0), DepotTile(0, DirRight));
+    EXPECT_EQ(tile(6, 0), CurveBottomLeft);
+    EXPECT_EQ(tile(4, 2), CrossingOpenH);
+    EXPECT_EQ(tile(6, 2), CurveTopLeft);
+    EXPECT_EQ(tile(4, 4), CurveTopRight);
+    EXPECT_EQ(tile(4, 6), DepotTile(1, DirLeft));
+    EXPECT_EQ(tile(1, 3), TileStraightV);
+    EXPECT_EQ(tile(2, 2), TileStraightH);
+    EXPECT_EQ(tile(0, 8), TileEmpty);
+}
+
+TEST(LevelText, EveryCharacterMapsToItsOwnCode) {
+    const std::pair<char, int> cases[] = {
+        {'.', TileEmpty},      {'H', CrossingOpenH},    {'V', CrossingOpenV},
+        {'-', TileStraightH},  {'|', TileStraightV},    {'+', TileCrossing},
+        {'r', CurveBottomRight}, {'7', CurveBottomLeft}, {'J', CurveTopLeft},
+        {'L', CurveTopRight},  {'a', DepotTile(0, DirUp)}, {'d', DepotTile(0, DirLeft)},
+        {'g', DepotTile(1, DirDown)}, {'p', DepotTile(3, DirLeft)},
+    };
+    for (auto [character, code] : cases) {
+        std::string text = std::string("time 1\nboard\n") + character + " . . . . . . . . .\n";
+        for (int row = 1; row < 9; row++) text += ". . . . . . . . . .\n";
+        Level level = Compile(text);
+        EXPECT_EQ(level.bytes[0], code) << character;
+        EXPECT_EQ(TileCharacter(uint8_t(code)), character);
+    }
+}
+
+TEST(LevelText, CellsNeedNoSpacesAndLinesMayEndInCrLf) {
+    std::string text = "time 5\r\nboard\r\n";
+    for (int row = 0; row < 9; row++) text += "..........\r\n";
+    text[text.size() - 3] = 'H';
+    EXPECT_EQ(Compile(text).bytes[89], CrossingOpenH);
+}
+
+TEST(LevelText, RoundTripsThroughText) {
+    Level level = Compile(kLevel);
+    std::string text;
+    ASSERT_TRUE(LevelToText(level, &text));
+    Level again = Compile(text);
+    EXPECT_EQ(again.bytes, level.bytes);
+    EXPECT_EQ(again.title, level.title);
+}
+
+TEST(LevelText, CodesWithoutMeaningHaveNoText) {
+    for (int code : {6, 11, 16, 31, 48, 255}) {
+        Level level = Compile(kLevel);
+        level.bytes[17] = uint8_t(code);
+        std::string text;
+        EXPECT_FALSE(LevelToText(level, &text)) << code;
+        EXPECT_EQ(TileCharacter(uint8_t(code)), 0) << code;
+    }
+}
+
+// Replaces the first occurrence of from in kLevel.
+std::string Edited(const std::string &from, const std::string &to) {
+    std::string text = kLevel;
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+}
+
+struct Refusal {
+    std::string text;
+    int line, column;
+    std::string message;   // a part of it
+};
+
+TEST(LevelText, RefusesWithFileLineAndColumn) {
+    std::string elevenDepots = "time 9\nboard\n";
+    for (int row = 0; row < 9; row++) elevenDepots += row < 2 ? "a a a a a a . . . .\n" : ". . . . . . . . . .\n";
+    const Refusal cases[] = {
+        {Edited("time 30", "time 0"), 2, 6, "out of range 1..255"},
+        {Edited("time 30", "time 256"), 2, 6, "out of range"},
+        {Edited("time 30", "time x3"), 2, 6, "expected a number"},
+        {Edited("time 30", "time -1"), 2, 6, "expected a number"},
+        {Edited("time 30", "time"), 2, 5, "needs 1 value"},
+        {Edited("time 30", "time 30 40"), 2, 9, "unexpected '40'"},
+        {Edited("time 30\n", ""), 1, 1, "no 'time'"},
+        {Edited("cars 1 2 25", "time 4"), 4, 1, "given twice"},
+        {Edited("cars 1 2 25", "cars 0 2 25"), 4, 6, "kind 0 given twice"},
+        {Edited("cars 1 2 25", "cars 4 2 25"), 4, 6, "out of range 0..3"},
+        {Edited("cars 1 2 25", "cars 1 2"), 4, 9, "needs 3 value"},
+        {Edited("cars 1 2 25", "cars 2 2 25"), 4, 8, "kind 2 has waves but no depot"},
+        {Edited("cars 1 2 25", "speed 3"), 4, 1, "unknown keyword 'speed'"},
+        {Edited("board", "board 9"), 5, 7, "unexpected"},
+        {Edited(". . . . r b 7", ". . . . r x 7"), 6, 11, "unknown tile 'x'"},
+        {Edited(". . . . r b 7", ". . . . r # 7"), 6, 11, "row has 5 cells"},
+        {Edited(". . . . r b 7 . . .", ". . . . r b 7 . . . ."), 6, 21, "a row holds 10"},
+        {Edited(". r - - H - J . . .\n", ""), 13, 20, "the board has 8 rows"},
+        {std::string(kLevel) + "-\n", 15, 1, "text after the board"},
+        {Edited("board\n", ""), 5, 1, "unknown keyword '.'"},
+        {elevenDepots, 4, 9, "11th depot"},
+        {"time 3\n", 1, 7, "no 'board'"},
+    };
+    for (const Refusal &refusal : cases) {
+        Level level;
+        LevelError error;
+        ASSERT_FALSE(CompileLevel(refusal.text, "levels/x.lvl", &level, &error)) << refusal.text;
+        EXPECT_EQ(error.file, "levels/x.lvl");
+        EXPECT_EQ(error.line, refusal.line) << refusal.message << "\n" << error.Describe();
+        EXPECT_EQ(error.column, refusal.column) << refusal.message << "\n" << error.Describe();
+        EXPECT_NE(error.message.find(refusal.message), std::string::npos) << error.Describe();
+    }
+}
+
+TEST(LevelText, DescribesTheErrorAsFileLineColumn) {
+    LevelError error{"a.lvl", 3, 7, "unknown tile 'x'"};
+    EXPECT_EQ(error.Describe(), "a.lvl:3:7: unknown tile 'x'");
+}
+
+}  // namespace
