@@ -5,7 +5,8 @@ set -eu
 PACKAGES="cmake make g++ clang pkg-config
 libsdl1.2-dev libcairo2-dev libfreetype-dev fonts-dejavu-core libgif-dev libpng-dev libstb-dev
 googletest libgtest-dev libgmock-dev libbenchmark-dev
-xvfb xauth xdotool imagemagick giflib-tools valgrind"
+xvfb xauth xdotool imagemagick giflib-tools valgrind
+libpalm-perl txt2pdbdoc"
 
 missing=""
 for p in $PACKAGES; do

@@ -1,0 +1,245 @@
+// Track packs: discovery in the TrackPacks folder, the pack and level
+// catalogue, each pack's progress file, and their release at stop.
+#include <string.h>
+
+#include "game/GameState.h"
+#include "platform/SDLinterface.h"
+#include "platform/wince/wince.h"
+#include "resources/prc/prc.h"
+#include "resources/resources.h"
+
+enum {
+    PROGRESS_FILE_SIZE = 44,   // maxLevel 2, Level 2, ten score words of 4
+    PROGRESS_SCORES = 4,       // offset of the score words
+};
+
+static const uint32_t NAME_TYPE = RscType("name");
+static const uint32_t LEVEL_TYPE = RscType("lvl_");
+
+int32_t NBPACKS = 1;
+const char *PackName[MAX_PACKS] = {"default"};
+int32_t NBLEVELS[MAX_PACKS];
+PrcDatabase *PackDb[MAX_PACKS];
+char *SaveFile[MAX_PACKS];
+LockedResource Lvl_[MAX_PACKS][MAX_LEVELS];
+uint16_t maxLevel[MAX_PACKS];
+uint16_t Level[MAX_PACKS];
+uint32_t ScoreTable[MAX_PACKS * SCORE_SLOTS];
+int32_t PackCheckSum;
+
+char *WToChar(char *dst, const uint16_t *src) {
+    size_t i = 0;
+    for (; src[i]; i++) dst[i] = char(uint8_t(src[i]));
+    dst[i] = 0;
+    return dst;
+}
+
+int prcLockOneRsc(PrcDatabase *database, LockedResource *pair, uint16_t id, uint32_t type) {
+    PrcEntry *entry = prcgetresource(database, type, id);
+    pair->handle = entry;
+    if (!entry) return 0;
+    pair->data = static_cast<uint8_t *>(entry->data);
+    return 1;
+}
+
+void prcdestroyresource(PrcEntry *entry) {
+    if (!entry) return;
+    if (entry->data) Free(entry->data);
+    Free(entry);
+}
+
+void prcUnlockRsc(LockedResource *pairs, int32_t count) {
+    for (int32_t i = 0; i < count; i++) {
+        if (pairs[i].handle) prcdestroyresource(static_cast<PrcEntry *>(pairs[i].handle));
+    }
+}
+
+// Appends the zero-terminated units of src at dst[at]; 0 when the path limit
+// would be passed.
+static int AppendUnits(WCHAR *dst, size_t *at, const WCHAR *src) {
+    for (size_t i = 0; src[i]; i++) {
+        if (*at + 1 >= MAX_PATH) return 0;
+        dst[(*at)++] = src[i];
+    }
+    dst[*at] = 0;
+    return 1;
+}
+
+// PackDirectory, a separator, then name.
+static int PackPath(WCHAR *path, const WCHAR *name) {
+    static const WCHAR separator[] = {'/', 0};
+    size_t at = 0;
+    path[0] = 0;
+    return AppendUnits(path, &at, PackDirectory) && AppendUnits(path, &at, separator) &&
+           AppendUnits(path, &at, name);
+}
+
+// The name is used in place as text, so it must end in a zero byte within its
+// content; one without gets a block one byte longer that does.
+static int TerminateName(PrcEntry *name) {
+    if (name->size > 0 && memchr(name->data, 0, name->size)) return 1;
+    char *text = static_cast<char *>(Malloc(size_t(name->size) + 1));
+    if (!text) return 0;
+    if (name->size) memcpy(text, name->data, name->size);
+    text[name->size] = 0;
+    if (name->data) Free(name->data);
+    name->data = text;
+    return 1;
+}
+
+// The run of whole levels with ids 0, 1, 2, ...: a missing id or a description
+// shorter than a level ends it, and a catalogue row holds at most MAX_LEVELS.
+static int32_t LockLevels(PrcDatabase *database, LockedResource *row) {
+    int32_t count = 0;
+    while (count < MAX_LEVELS && prcLockOneRsc(database, &row[count], uint16_t(count), LEVEL_TYPE)) {
+        if (static_cast<PrcEntry *>(row[count].handle)->size < LEVEL_DATA_SIZE) {
+            row[count].handle = 0;
+            row[count].data = 0;
+            break;
+        }
+        count++;
+    }
+    return count;
+}
+
+static uint16_t GetLE16(const uint8_t *bytes) { return uint16_t(bytes[0] | (bytes[1] << 8)); }
+
+static uint32_t GetLE32(const uint8_t *bytes) {
+    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
+           (uint32_t(bytes[3]) << 24);
+}
+
+static void PutLE(uint8_t *bytes, uint32_t value, int count) {
+    for (int i = 0; i < count; i++) bytes[i] = uint8_t(value >> (8 * i));
+}
+
+// The pack file's path with "sav" for its last three characters.
+static char *ProgressPath(const char *packPath) {
+    size_t length = strlen(packPath);
+    char *path = static_cast<char *>(Malloc(length + 1));
+    if (!path) return 0;
+    memcpy(path, packPath, length - 3);
+    memcpy(path + length - 3, "sav", 4);
+    return path;
+}
+
+// What a short file does not hold keeps the values already set.
+static void ReadProgress(int32_t pack) {
+    FILE *file = fopen(SaveFile[pack], "rb");
+    if (!file) return;
+    uint8_t bytes[PROGRESS_FILE_SIZE];
+    size_t got = fread(bytes, 1, sizeof bytes, file);
+    fclose(file);
+    if (got >= 2) maxLevel[pack] = GetLE16(bytes);
+    if (got >= 4) Level[pack] = GetLE16(bytes + 2);
+    for (int i = 0; i < SCORE_SLOTS && got >= size_t(PROGRESS_SCORES + 4 * (i + 1)); i++) {
+        ScoreTable[pack * SCORE_SLOTS + i] = GetLE32(bytes + PROGRESS_SCORES + 4 * i);
+    }
+}
+
+// Progress beyond the pack's levels (the pack was changed, or the file was) is
+// pulled back to its last level; a saved game on a pulled-back level restarts
+// at the menu.
+static void ClampProgress(int32_t pack) {
+    uint16_t last = uint16_t(NBLEVELS[pack] > 0 ? NBLEVELS[pack] - 1 : 0);
+    if (maxLevel[pack] > last) maxLevel[pack] = last;
+    if (Level[pack] > maxLevel[pack]) {
+        Level[pack] = maxLevel[pack];
+        if (s.pack == pack) s.state = MenuStart;
+    }
+}
+
+static void AddPack(const char *path) {
+    PrcDatabase *database = prcopen(path, 0);
+    if (!database) return;
+    PrcEntry *name = prcgetresource(database, NAME_TYPE, 0);
+    if (!name || !TerminateName(name)) {
+        prcclose(database);
+        return;
+    }
+    int32_t pack = NBPACKS;
+    PackName[pack] = static_cast<const char *>(name->data);
+    PackDb[pack] = database;
+    NBLEVELS[pack] = LockLevels(database, Lvl_[pack]);
+    memset(&ScoreTable[pack * SCORE_SLOTS], 0, SCORE_SLOTS * sizeof ScoreTable[0]);
+    maxLevel[pack] = 0;
+    SaveFile[pack] = ProgressPath(path);
+    if (SaveFile[pack]) ReadProgress(pack);
+    ClampProgress(pack);
+    NBPACKS = pack + 1;
+}
+
+static void FindPacks(void) {
+    static const WCHAR pattern[] = {'*', '.', 'p', 'd', 'b', 0};
+    WCHAR path[MAX_PATH];
+    if (!PackPath(path, pattern)) return;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    for (int more = 1; more && NBPACKS < MAX_PACKS; more = FindNextFileW(search, &found)) {
+        char narrow[MAX_PATH];
+        if (PackPath(path, found.cFileName)) AddPack(WToChar(narrow, path));
+    }
+    FindClose(search);
+}
+
+// Names and order of the track packs: pack number, then each name byte
+// weighted by its position. 32-bit, wrapping.
+static int32_t PackListChecksum(void) {
+    uint32_t sum = 0;
+    for (int32_t p = 1; p < NBPACKS; p++) {
+        sum += uint32_t(p);
+        const uint8_t *name = reinterpret_cast<const uint8_t *>(PackName[p]);
+        for (uint32_t j = 0; name[j]; j++) sum += (j + 1) * name[j];
+    }
+    return int32_t(sum);
+}
+
+int SearchDBPACKS(void) {
+    FindPacks();
+    PackCheckSum = PackListChecksum();
+    // A saved game refers to its pack by number: when the list changed, or the
+    // number no longer names a pack, that game cannot be resumed.
+    int packGone = s.pack < 0 || s.pack >= NBPACKS;
+    if (s.pack != 0 && (PackCheckSum != s.packCheckSum || packGone)) {
+        s.state = MenuStart;
+        s.defaultLevel = 0;
+        s.pack = 0;
+    }
+    return NBPACKS - 1;
+}
+
+static void WriteProgress(int32_t pack) {
+    uint8_t bytes[PROGRESS_FILE_SIZE];
+    PutLE(bytes, maxLevel[pack], 2);
+    PutLE(bytes + 2, Level[pack], 2);
+    for (int i = 0; i < SCORE_SLOTS; i++) {
+        PutLE(bytes + PROGRESS_SCORES + 4 * i, ScoreTable[pack * SCORE_SLOTS + i], 4);
+    }
+    FileWriteAtomic(SaveFile[pack], bytes, sizeof bytes);
+}
+
+// Closing a database frees its name and levels: the catalogue row is emptied
+// with it, so nothing points into freed blocks.
+static void ForgetPack(int32_t pack) {
+    PackName[pack] = 0;
+    PackDb[pack] = 0;
+    NBLEVELS[pack] = 0;
+    memset(Lvl_[pack], 0, sizeof Lvl_[pack]);
+    maxLevel[pack] = 0;
+    Level[pack] = 0;
+    memset(&ScoreTable[pack * SCORE_SLOTS], 0, SCORE_SLOTS * sizeof ScoreTable[0]);
+}
+
+void ReleasePacks(void) {
+    for (int32_t pack = NBPACKS - 1; pack >= 1; pack--) {
+        if (SaveFile[pack]) {
+            WriteProgress(pack);
+            Free(SaveFile[pack]);
+            SaveFile[pack] = 0;
+        }
+        prcclose(PackDb[pack]);
+        ForgetPack(pack);
+    }
+    NBPACKS = 1;
+}
