@@ -109,12 +109,16 @@ int read_sort_info(PrcDatabase *database, FILE *stream, uint32_t offset, uint32_
     return 0;
 }
 
-// A block must lie inside the file: its offset at or before its end, its end at
-// or before the file's. Otherwise its size would be a wrapped difference, and
-// reading it would ask for an allocation the file cannot fill.
+// A block must lie inside the file, checked before anything is allocated: an
+// offset or end past the file's end is a block the file cannot fill, an offset
+// past the block's end would give a wrapped size.
 static int InfoSize(uint32_t offset, uint32_t end, uint32_t fileLength, uint32_t *size) {
-    if (offset > end || end > fileLength) {
+    if (offset > fileLength || end > fileLength) {
         prc_errno = PRC_SHORT_READ;
+        return 0;
+    }
+    if (offset > end) {
+        prc_errno = PRC_BAD_LENGTH;
         return 0;
     }
     *size = end - offset;
