@@ -227,7 +227,9 @@ TEST_F(WaveOutput, AStreamNoDeviceTakesLeavesTheMixerWithoutChannels) {
 }
 
 // The game changes channels while the device thread mixes: every buffer must see
-// each change whole, so only the two samples' own values are ever heard.
+// each change whole, so only the two samples' own values are ever heard, summed
+// over the streams (a restarted sound may go on in another stream while a buffer
+// of its last start still plays).
 TEST_F(WaveOutput, ChannelChangesNeverTearAMix) {
     Start();
     TestSample shortUp = TestSample::Constant(100, 10, -1);
@@ -252,7 +254,10 @@ TEST_F(WaveOutput, ChannelChangesNeverTearAMix) {
         }
     }
     listener.join();
-    for (int16_t value : heard) EXPECT_TRUE(value == 0 || value == 100 || value == -100) << value;
+    for (int16_t value : heard) {
+        EXPECT_TRUE(value % 100 == 0 && value >= -100 * SND_STREAMS && value <= 100 * SND_STREAMS)
+            << value;
+    }
     EXPECT_TRUE(heard.count(-100) || heard.count(100));
 }
 
