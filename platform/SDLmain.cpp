@@ -70,8 +70,12 @@ int32_t InitSDL(int32_t width, int32_t height) {
 }
 
 int SDL_main(int, char **argv) {
+    // Left to itself SDL falls back to drawing in the terminal when there is no
+    // X display; a player is better served by being told there is none.
+    setenv("SDL_VIDEODRIVER", "x11", 0);
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        fprintf(stderr, "vantorel: cannot start the display: %s\n", SDL_GetError());
+        fprintf(stderr, "vantorel: cannot open a display: %s%s\n", SDL_GetError(),
+                getenv("DISPLAY") ? "" : " (DISPLAY is not set)");
         exit(1);
     }
     SetProgramDirectories(argv[0]);
