@@ -20,6 +20,7 @@ extern int32_t UpdateRectT[90];
 extern int32_t option;
 extern int32_t isHighScore;
 extern SampleRecord *snd;
+extern const char UpdatesAddress[];   // shown on the end-of-pack screen
 extern const char *const Menu[5];
 
 void FrmMainInit(void);
@@ -28,3 +29,61 @@ void FrmMainPause(void);
 void Delay(void);
 void FrmMainRedraw(void);
 void FrmMainClose(void);
+int32_t isIn(int32_t x, int32_t y, int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// How a state's handler ends the event: at once, with the frame update, or by
+// running the next state's handler on the same event.
+enum HandlerEnd { EndNow, EndWithUpdate, EndSameEvent };
+typedef HandlerEnd (*StateHandler)(EventRecord *event);
+
+// ---- play -------------------------------------------------------------------
+void NewCar(int32_t column, int32_t row, int32_t direction, int32_t kind);
+void DelCar(int32_t index);
+// The level selected in the current pack, or null when there is none to play.
+const uint8_t *SelectedLevelData(void);
+HandlerEnd FrmMainLevelStart(EventRecord *event);
+HandlerEnd FrmMainPlaying(EventRecord *event);
+// One frame of play: the tap, the cars, the clock and the waves, then the pacing.
+void FrmMainPlayFrame(EventRecord *event);
+
+// ---- screens ------------------------------------------------------------------
+HandlerEnd FrmMainMenuStart(EventRecord *event);
+HandlerEnd FrmMainMenuDraw(EventRecord *event);
+HandlerEnd FrmMainMenuInput(EventRecord *event);
+HandlerEnd FrmMainCrash(EventRecord *event);
+HandlerEnd FrmMainCrashWait(EventRecord *event);
+HandlerEnd FrmMainGameOver(EventRecord *event);
+HandlerEnd FrmMainTryAgain(EventRecord *event);
+HandlerEnd FrmMainLevelDone(EventRecord *event);
+HandlerEnd FrmMainLevelDoneWait(EventRecord *event);
+HandlerEnd FrmMainNextLevel(EventRecord *event);
+HandlerEnd FrmMainPackDoneStart(EventRecord *event);
+HandlerEnd FrmMainPackDoneDraw(EventRecord *event);
+HandlerEnd FrmMainPackDoneWait(EventRecord *event);
+
+// ---- board drawing --------------------------------------------------------------
+void DrawLevel(void);
+void DrawScore(void);
+void DrawInt(uint32_t value, int32_t x, int32_t y);
+void DrawTimeBar(uint32_t width);
+// Time bar width in pixels, 32 at a level's start down to 0.
+uint32_t TimeBarWidth(void);
+void AddRect(int32_t column, int32_t row);
+void FrmMainUpdate(void);
+
+// A text's three inks (body, outline, edge), each red, green, blue 0..255.
+struct TextColours {
+    uint8_t ink[3][3];
+};
+void DrawText(int32_t x, int32_t y, const char *text, const TextColours &colours);
+// Capitals drawn in their small-letter glyphs.
+void DrawmText(int32_t x, int32_t y, const char *text, const TextColours &colours);
+// Centred on x = 80, capitals small.
+void DrawCentred(int32_t y, const char *text, const TextColours &colours);
+
+constexpr TextColours NormalColours = {{{255, 255, 255}, {0, 0, 0}, {128, 128, 128}}};
+constexpr TextColours WhiteColours = {{{255, 255, 255}, {255, 255, 255}, {255, 255, 255}}};
+constexpr TextColours TitleColours = {{{255, 255, 128}, {255, 0, 0}, {255, 128, 64}}};
+constexpr TextColours ButtonColours = {{{255, 0, 0}, {255, 255, 0}, {255, 128, 0}}};
+constexpr TextColours ChoiceColours = {{{255, 255, 255}, {255, 128, 128}, {255, 196, 196}}};
+constexpr TextColours LabelColours = {{{0, 0, 255}, {0, 0, 128}, {0, 0, 196}}};

@@ -1,0 +1,402 @@
+// The screens around play: the main menu and its pages, the crash and game-over
+// screens with "try again?", the level summary and the end-of-pack screen.
+#include <stdio.h>
+
+#include "game/FrmMain.h"
+#include "game/GameState.h"
+#include "game/main.h"
+#include "gif/giflib.h"
+#include "platform/video.h"
+#include "resources/resources.h"
+#include "sound/audiointerface.h"
+#include "sound/samples.h"
+#include "sound/sndmgr.h"
+
+#ifndef VANTOREL_UPDATES_URL
+#define VANTOREL_UPDATES_URL "example.org"
+#endif
+const char UpdatesAddress[] = VANTOREL_UPDATES_URL;
+
+enum {
+    PagePlay = 0,
+    PageScores = 1,
+    PageOptions = 2,
+    PageExit = 3,
+    PAGES = 4,
+    AnyPage = -1,
+    MAX_VOLUME = 32,
+    VOLUME_STEP = 2,
+    ANNOUNCED_PLACES = 5,   // the places the score page shows
+};
+
+constexpr TextColours PlayHighlight = {{{255, 128, 128}, {255, 255, 255}, {255, 196, 196}}};
+constexpr TextColours AnswerColours = {{{200, 200, 200}, {0, 0, 255}, {100, 100, 220}}};
+constexpr TextColours YesHighlight = {{{255, 255, 200}, {128, 128, 255}, {196, 196, 220}}};
+constexpr TextColours NoHighlight = {{{255, 255, 255}, {128, 128, 255}, {196, 196, 255}}};
+
+static uint16_t &SelectedLevel(void) { return Level[s.pack]; }
+
+static void DrawBitmapIfAny(BitmapRecord *bitmap, int32_t x, int32_t y) {
+    if (bitmap) _WinDrawBitmap(bitmap, x, y);
+}
+
+static void DeleteTBmp(void) {
+    if (TBmp) _BmpDelete(TBmp);
+    TBmp = 0;
+}
+
+static void FlipScreen(void) { _VideoFlip(0, LOGICAL_SIZE, Offscreen); }
+static void FlipBoardBand(void) { _VideoFlip(16, 144, Offscreen); }
+
+// ---- main menu ------------------------------------------------------------------
+
+HandlerEnd FrmMainMenuStart(EventRecord *) {
+    Pause = 0;
+    UpdateRectNB = 0;
+    s.score = 0;
+    s.carCount = 0;
+    s.crashCount = 0;
+    if (!Offscreen) Offscreen = _CreateOffScreen();
+    TBmp = BmpCreateFromGifRsc(RscType("back"), 1);
+    StopSample(0);
+    _WinSetDrawWindow(Offscreen);
+    snd = LoadCompressedSoundHead(RscType("zik_"), 0);
+    s.state = MenuDraw;
+    return EndSameEvent;
+}
+
+static void DrawPlayPage(void) {
+    char number[8];
+    int level = SelectedLevel() + 1;
+    snprintf(number, sizeof number, level <= 9 ? " %d" : "%d", level);
+    DrawText(30, 100, "level:", NormalColours);
+    DrawText(102, 100, number, NormalColours);
+    DrawText(90, 100, "<", NormalColours);
+    DrawText(120, 100, ">", NormalColours);
+}
+
+static void DrawScorePage(void) {
+    LoadFont(1);
+    Darker(50, 60, 110, 115);
+    for (int i = 0; i < ANNOUNCED_PLACES; i++) {
+        char place[4];
+        snprintf(place, sizeof place, "%d:", i + 1);
+        int32_t y = 65 + 9 * i;
+        DrawText(60, y, place, NormalColours);
+        DrawInt(GetScore(i), 80, y);
+    }
+    LoadFont(0);
+}
+
+static void DrawOptionsPage(void) {
+    Darker(30, 56, 130, 115);
+    DrawText(30, 58, "track pack :", LabelColours);
+    LoadFont(1);
+    DrawCentred(71, PackName[s.pack], NormalColours);
+    LoadFont(0);
+    DrawText(30, 70, "<", NormalColours);
+    DrawText(120, 70, ">", NormalColours);
+    if (!SoundAvailable()) return;
+    DrawText(30, 88, "volume :", LabelColours);
+    DrawText(30, 100, "<", NormalColours);
+    DrawText(120, 100, ">", NormalColours);
+    Darker(40, 100, 120, 112);
+    Bar(40, 100, GetVol() * 5 / 2, 12, 0xFFFF);
+}
+
+HandlerEnd FrmMainMenuDraw(EventRecord *) {
+    s.state = MenuInput;
+    if (snd) SetSample(0, snd, 256, 8000);   // keeps playing when it already is
+    lastTime = TimGetTicks();
+    _WinSetDrawWindow(Offscreen);
+    DrawBitmapIfAny(TBmp, 0, 0);
+    LoadFont(0);
+    if (option == PagePlay) DrawPlayPage();
+    if (option == PageScores) DrawScorePage();
+    if (option == PageOptions) DrawOptionsPage();
+    Darker(30, 120, 130, 139);
+    DrawCentred(123, Menu[option], ButtonColours);
+    DrawText(30, 123, "<", NormalColours);
+    DrawText(120, 123, ">", NormalColours);
+    FlipScreen();
+    return EndSameEvent;
+}
+
+// The page's arrows and button as they look untouched.
+static void DrawMenuItemsNormal(void) {
+    DrawCentred(123, Menu[option], ButtonColours);
+    DrawText(30, 123, "<", NormalColours);
+    DrawText(120, 123, ">", NormalColours);
+    if (option == PagePlay) {
+        DrawText(90, 100, "<", NormalColours);
+        DrawText(120, 100, ">", NormalColours);
+    }
+    if (option == PageOptions) {
+        DrawText(30, 70, "<", NormalColours);
+        DrawText(120, 70, ">", NormalColours);
+        if (SoundAvailable()) {
+            DrawText(30, 100, "<", NormalColours);
+            DrawText(120, 100, ">", NormalColours);
+        }
+    }
+}
+
+struct Hotspot {
+    int page;        // AnyPage for all
+    int soundOnly;
+    int32_t left, top, right, bottom;
+};
+
+static int Touches(const Hotspot &spot, const EventRecord *event) {
+    if (spot.page != AnyPage && spot.page != option) return 0;
+    if (spot.soundOnly && !SoundAvailable()) return 0;
+    return isIn(event->penX, event->penY, spot.left, spot.top, spot.right, spot.bottom);
+}
+
+struct Highlight {
+    Hotspot spot;
+    int32_t x, y;   // where the arrow is drawn
+    const char *arrow;
+};
+
+static const Hotspot PlayButton = {PagePlay, 0, 60, 120, 100, 139};
+
+static const Highlight Arrows[] = {
+    {{PagePlay, 0, 90, 100, 98, 113}, 90, 100, "<"},
+    {{PagePlay, 0, 120, 100, 128, 113}, 120, 100, ">"},
+    {{PageOptions, 1, 30, 100, 38, 113}, 30, 100, "<"},
+    {{PageOptions, 1, 120, 100, 128, 113}, 120, 100, ">"},
+    {{PageOptions, 0, 30, 70, 38, 83}, 30, 70, "<"},
+    {{PageOptions, 0, 120, 70, 128, 83}, 120, 70, ">"},
+    {{AnyPage, 0, 30, 123, 38, 136}, 30, 123, "<"},
+    {{AnyPage, 0, 120, 123, 128, 136}, 120, 123, ">"},
+};
+
+static void MenuPenDown(const EventRecord *event) {
+    DrawMenuItemsNormal();
+    if (Touches(PlayButton, event)) DrawCentred(123, Menu[PagePlay], PlayHighlight);
+    for (const Highlight &item : Arrows)
+        if (Touches(item.spot, event)) DrawText(item.x, item.y, item.arrow, WhiteColours);
+    FlipScreen();
+}
+
+static void PageButton(EventRecord *event) {
+    if (option == PagePlay && SelectedLevelData()) {
+        DeleteTBmp();
+        s.state = LevelStart;
+    } else if (option == PageExit) {
+        DeleteTBmp();
+        s.state = MenuStart;
+        event->kind = EventAppStop;
+    }
+}
+
+static void LevelDown(void) {
+    if (SelectedLevel() > 0) SelectedLevel()--;
+}
+
+static void LevelUp(void) {
+    uint16_t &level = SelectedLevel();
+    if (level < maxLevel[s.pack] && level < NBLEVELS[s.pack] - 1) level++;
+}
+
+static void VolumeDown(void) {
+    if (GetVol() != 0) SetVol(GetVol() - VOLUME_STEP);
+}
+
+static void VolumeUp(void) {
+    if (GetVol() < MAX_VOLUME) SetVol(GetVol() + VOLUME_STEP);
+}
+
+static void PreviousPack(void) {
+    s.pack = int16_t(s.pack - 1);
+    if (s.pack < 0) s.pack = int16_t(NBPACKS - 1);
+}
+
+static void NextPack(void) {
+    s.pack = int16_t(s.pack + 1);
+    if (s.pack >= NBPACKS) s.pack = 0;
+}
+
+static void PreviousPage(void) { option = option == 0 ? PageExit : option - 1; }
+
+// Without sound the options page holds nothing to change going forward.
+static void NextPage(void) {
+    option = (option + 1) % PAGES;
+    if (option == PageOptions && !SoundAvailable()) option = PageExit;
+}
+
+struct MenuAction {
+    Hotspot spot;
+    void (*act)(void);
+};
+
+static const MenuAction Actions[] = {
+    {{PagePlay, 0, 90, 100, 98, 113}, LevelDown},
+    {{PagePlay, 0, 120, 100, 128, 113}, LevelUp},
+    {{PageOptions, 0, 30, 100, 38, 113}, VolumeDown},
+    {{PageOptions, 0, 30, 70, 38, 83}, PreviousPack},
+    {{PageOptions, 0, 120, 100, 128, 113}, VolumeUp},
+    {{PageOptions, 0, 120, 70, 128, 83}, NextPack},
+    {{AnyPage, 0, 30, 123, 38, 136}, PreviousPage},
+    {{AnyPage, 0, 120, 123, 128, 136}, NextPage},
+};
+
+static void MenuPenUp(EventRecord *event) {
+    if (isIn(event->penX, event->penY, 50, 120, 120, 139)) {
+        PageButton(event);
+        return;
+    }
+    for (const MenuAction &action : Actions) {
+        if (!Touches(action.spot, event)) continue;
+        action.act();
+        s.state = MenuDraw;
+        return;
+    }
+    DrawMenuItemsNormal();
+    _VideoFlip(100, 40, Offscreen);
+}
+
+HandlerEnd FrmMainMenuInput(EventRecord *event) {
+    if (event->kind == EventPenDown) MenuPenDown(event);
+    if (event->kind == EventPenUp) MenuPenUp(event);
+    return EndNow;
+}
+
+// ---- crash, game over, try again -------------------------------------------------
+
+HandlerEnd FrmMainCrash(EventRecord *) {
+    isHighScore = 0;
+    isHighScore = isHiscore(s.score);
+    s.state = CrashWait;
+    return EndSameEvent;
+}
+
+HandlerEnd FrmMainCrashWait(EventRecord *event) {
+    if (event->kind == EventPenUp) s.state = GameOver;
+    Delay();
+    if (TimGetTicks() - timeWait > 4 * SysTicksPerSecond()) s.state = GameOver;
+    return EndWithUpdate;
+}
+
+static void DrawAnswers(void) {
+    DrawCentred(90, "yes", AnswerColours);
+    DrawCentred(110, "no", AnswerColours);
+}
+
+HandlerEnd FrmMainGameOver(EventRecord *) {
+    if (isHighScore == 0) isHighScore = isHiscore(s.score);
+    if (isHighScore > ANNOUNCED_PLACES) isHighScore = 0;
+    Darker(20, 30, 140, 130);
+    LoadFont(0);
+    DrawCentred(40, s.timeLeft == 0 ? "time's up!" : "game over", TitleColours);
+    if (isHighScore != 0) DrawCentred(56, "new high score!", TitleColours);
+    DrawCentred(73, "try again?", NormalColours);
+    DrawAnswers();
+    FlipBoardBand();
+    s.state = TryAgain;
+    return EndNow;
+}
+
+HandlerEnd FrmMainTryAgain(EventRecord *event) {
+    DrawAnswers();
+    if (event->kind != EventPenDown && event->kind != EventPenUp) return EndNow;
+    if (event->penX < 41 || event->penX > 119) return EndNow;
+    int answered = event->kind == EventPenUp;
+    if (event->penY >= 90 && event->penY <= 105) {
+        DrawCentred(90, "yes", YesHighlight);
+        FlipBoardBand();
+        if (answered) {
+            s.state = LevelStart;   // the same level again
+            s.score = 0;
+        }
+    } else if (event->penY >= 110 && event->penY <= 124) {
+        DrawCentred(110, "no", NoHighlight);
+        FlipBoardBand();
+        if (answered) {
+            s.state = MenuStart;
+            s.score = 0;
+        }
+    }
+    return EndNow;
+}
+
+// ---- level summary and the next level ---------------------------------------------
+
+HandlerEnd FrmMainLevelDone(EventRecord *) {
+    uint32_t levelBonus = (SelectedLevel() + 1u) * 100u;
+    uint32_t timeBonus = uint32_t(s.timeLeft) / 10u;
+    Darker(20, 40, 140, 120);
+    s.state = LevelDoneWait;
+    LoadFont(0);
+    DrawCentred(50, "level completed", TitleColours);
+    LoadFont(1);
+    DrawText(25, 70, "old score:", NormalColours);
+    DrawInt(s.score, 110, 70);
+    DrawText(25, 80, "level bonus:", NormalColours);
+    DrawInt(levelBonus, 110, 80);
+    DrawText(25, 90, "time bonus:", NormalColours);
+    DrawInt(timeBonus, 110, 90);
+    s.score = uint16_t(s.score + timeBonus + levelBonus);
+    DrawText(25, 105, "total:", NormalColours);
+    DrawInt(s.score, 110, 105);
+    FlipBoardBand();
+    return EndSameEvent;
+}
+
+HandlerEnd FrmMainLevelDoneWait(EventRecord *event) {
+    if (event->kind != EventPenUp) return EndNow;
+    s.state = NextLevel;
+    return EndWithUpdate;
+}
+
+HandlerEnd FrmMainNextLevel(EventRecord *) {
+    uint16_t &level = SelectedLevel();
+    level++;
+    if (level < NBLEVELS[s.pack]) {
+        s.state = LevelStart;
+        if (level > maxLevel[s.pack]) maxLevel[s.pack] = level;   // unlocked
+    } else {
+        level = uint16_t(NBLEVELS[s.pack] - 1);   // the last level stays selected
+        isHighScore = isHiscore(s.score);
+        s.state = PackDoneStart;
+    }
+    return EndWithUpdate;
+}
+
+// ---- end of the pack ----------------------------------------------------------------
+
+HandlerEnd FrmMainPackDoneStart(EventRecord *) {
+    Pause = 0;
+    UpdateRectNB = 0;
+    if (!Offscreen) Offscreen = _CreateOffScreen();
+    TBmp = BmpCreateFromGifRsc(RscType("back"), 1);
+    s.state = PackDoneDraw;
+    return EndWithUpdate;
+}
+
+HandlerEnd FrmMainPackDoneDraw(EventRecord *) {
+    char address[sizeof UpdatesAddress + 3];
+    snprintf(address, sizeof address, "at %s", UpdatesAddress);
+    s.state = PackDoneWait;
+    _WinSetDrawWindow(Offscreen);
+    DrawBitmapIfAny(TBmp, 0, 0);
+    LoadFont(1);
+    Darker(10, 60, 150, 115);
+    DrawCentred(65, "!!!congratulations!!!", ButtonColours);
+    DrawCentred(79, "check for updates", NormalColours);
+    DrawCentred(90, "and new challenges", NormalColours);
+    DrawCentred(101, address, NormalColours);
+    LoadFont(0);
+    Darker(30, 120, 130, 139);
+    DrawCentred(123, Menu[4], ButtonColours);
+    FlipScreen();
+    return EndSameEvent;
+}
+
+HandlerEnd FrmMainPackDoneWait(EventRecord *event) {
+    if (event->kind != EventPenUp) return EndNow;
+    DeleteTBmp();
+    s.state = MenuStart;
+    return EndWithUpdate;
+}

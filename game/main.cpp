@@ -1,0 +1,52 @@
+// The application's life: launch, the main loop, the stop.
+#include "game/main.h"
+
+#include "game/FrmMain.h"
+#include "game/GameState.h"
+#include "platform/video.h"
+#include "resources/resources.h"
+#include "sound/sndmgr.h"
+
+// Keys the platform reports for its own buttons; they never pause.
+static int KeyPauses(uint16_t keyChar) {
+    return keyChar != 11 && keyChar != 12 && keyChar != 0x0505;
+}
+
+uint32_t PilotMain(uint16_t launchCode) {
+    if (launchCode != 1) return 0;
+    int32_t error = StartApplication();
+    if (error != 0) return uint32_t(error);
+    EventLoop();
+    StopApplication();
+    return 0;
+}
+
+int32_t StartApplication(void) {
+    NBLEVELS[0] = DEFAULT_PACK_LEVELS;   // LoadPref checks the saved level against it
+    InitSndMgr();
+    LoadPref();                           // needs the sound manager for the volume
+    return TestVideo() != 0 ? 1 : 0;
+}
+
+void StopApplication(void) {
+    CloseSndMgr();
+    SavePref();
+    ReleaseResources();
+    if (snd) {
+        Free(snd);
+        snd = 0;
+    }
+}
+
+void EventLoop(void) {
+    InitResources();
+    FrmMainInit();
+    EventRecord event;
+    do {
+        int32_t wait = (s.state == Playing && Pause == 0) ? 0 : 3;
+        EvtGetEvent(&event, wait);
+        if (event.kind == EventKeyDown && KeyPauses(event.keyChar)) FrmMainPause();
+        FrmMainEvent(&event);
+    } while (event.kind != EventAppStop);
+    EvtGetEvent(&event, 2);
+}
