@@ -1,0 +1,38 @@
+// vantorel-art FONT OUTDIR: draws every picture of the game and writes each as
+// OUTDIR/<type>-<id>.gif. FONT is the typeface of the titles.
+#include <cstdio>
+#include <string>
+
+#include "canvas.h"
+#include "gif_writer.h"
+#include "pictures.h"
+#include "quantise.h"
+
+static bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+int main(int argc, char **argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s FONT OUTDIR\n", argv[0]);
+        return 2;
+    }
+    if (!SetArtFont(argv[1])) {
+        std::fprintf(stderr, "%s: cannot load the typeface\n", argv[1]);
+        return 1;
+    }
+    for (const PictureSpec &spec : Pictures()) {
+        std::vector<uint16_t> pixels = RenderPicture(spec);
+        IndexedPicture indexed = Quantise(pixels, spec.keyed ? KEY_COLOUR : -1);
+        std::vector<uint8_t> gif = EncodeGif(spec.width, spec.height, indexed);
+        std::string path = std::string(argv[2]) + "/" + spec.type + "-" + std::to_string(spec.id) + ".gif";
+        if (gif.empty() || !WriteFile(path, gif)) {
+            std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
