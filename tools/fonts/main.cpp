@@ -1,0 +1,28 @@
+// vantorel-font TYPEFACE HEIGHT WIDTH OUT: writes the font resource of that
+// height, its glyphs narrowed to WIDTH percent.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "font_compiler.h"
+
+int main(int argc, char **argv) {
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s TYPEFACE HEIGHT WIDTH OUT\n", argv[0]);
+        return 2;
+    }
+    std::string error;
+    std::vector<uint8_t> font = CompileFont(argv[1], std::atoi(argv[2]), std::atoi(argv[3]), &error);
+    if (font.empty()) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    FILE *out = std::fopen(argv[4], "wb");
+    bool ok = out && std::fwrite(font.data(), 1, font.size(), out) == font.size();
+    if (out && std::fclose(out) != 0) ok = false;
+    if (!ok) {
+        std::fprintf(stderr, "%s: cannot write\n", argv[4]);
+        return 1;
+    }
+    return 0;
+}
