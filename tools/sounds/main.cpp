@@ -1,0 +1,45 @@
+// vantorel-sounds SCORE OUTDIR: synthesises the effects and the menu music,
+// compresses them, and writes OUTDIR/sndr-0.bin .. sndr-3.bin and zik_-0.bin.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "adpcm_encoder.h"
+#include "synth.h"
+
+static bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+int main(int argc, char **argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SCORE OUTDIR\n", argv[0]);
+        return 2;
+    }
+    std::ifstream file(argv[1]);
+    std::stringstream text;
+    text << file.rdbuf();
+    Score score;
+    std::string error;
+    if (!file || !ParseScore(text.str(), argv[1], &score, &error)) {
+        std::fprintf(stderr, "%s\n", file ? error.c_str() : (std::string(argv[1]) + ": cannot read").c_str());
+        return 1;
+    }
+    std::string dir = argv[2];
+    for (int effect = 0; effect < EFFECT_COUNT; effect++) {
+        std::string path = dir + "/sndr-" + std::to_string(effect) + ".bin";
+        if (!WriteFile(path, SoundResource(EncodeAdpcm(SynthesiseEffect(effect)), -1))) {
+            std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+            return 1;
+        }
+    }
+    std::string music = dir + "/zik_-0.bin";
+    if (!WriteFile(music, SoundResource(EncodeAdpcm(RenderScore(score)), 0))) {
+        std::fprintf(stderr, "%s: cannot write\n", music.c_str());
+        return 1;
+    }
+    return 0;
+}

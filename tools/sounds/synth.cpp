@@ -1,0 +1,252 @@
+#include "synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <sstream>
+
+namespace {
+
+constexpr double NYQUIST = SAMPLE_RATE / 2.0;
+
+double Frequency(int pitch) { return 440.0 * std::pow(2.0, (pitch - 69) / 12.0); }
+
+// Partials of a waveform, amplitude by harmonic number; those at or above the
+// Nyquist frequency are left out so nothing folds back.
+double Wave(const std::string &wave, double phase, double frequency, double age) {
+    double sum = 0;
+    auto partial = [&](int n, double amplitude) {
+        if (n * frequency < NYQUIST * 0.95) sum += amplitude * std::sin(n * phase);
+    };
+    if (wave == "sine") {
+        partial(1, 1);
+    } else if (wave == "soft") {
+        partial(1, 1);
+        partial(2, 0.3);
+        partial(3, 0.12);
+    } else if (wave == "pluck") {
+        // Upper partials die first, as on a plucked string.
+        for (int n = 1; n <= 6; n++) partial(n, std::exp(-age * 9.0 * n) / n);
+    } else {
+        for (int n = 1; n <= 9; n += 2) partial(n, ((n / 2) % 2 ? -1.0 : 1.0) / (n * n));
+    }
+    return sum;
+}
+
+struct Mix {
+    std::vector<double> signal;
+    explicit Mix(double seconds) : signal(size_t(seconds * SAMPLE_RATE), 0.0) {}
+
+    void Add(size_t at, double value) {
+        if (at < signal.size()) signal[at] += value;
+    }
+
+    std::vector<int16_t> Pcm(double peak) const {
+        std::vector<int16_t> out;
+        out.reserve(signal.size());
+        for (double value : signal)
+            out.push_back(int16_t(std::lround(std::clamp(value * peak, -32767.0, 32767.0))));
+        return out;
+    }
+};
+
+// A fixed-seed noise source: the same crash on every build.
+struct Noise {
+    uint32_t state = 0xC0FFEE;
+    double Next() {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) / double(1 << 23) - 1.0;
+    }
+};
+
+// A latch snapping over: two low tones and a little grit, gone in 30 ms. The
+// 2 ms attack lets the ADPCM step grow with the sound instead of trailing it.
+std::vector<int16_t> Click() {
+    Mix mix(0.03);
+    Noise noise;
+    for (size_t i = 0; i < mix.signal.size(); i++) {
+        double t = double(i) / SAMPLE_RATE;
+        double body = std::sin(2 * M_PI * 820 * t) * 0.7 + std::sin(2 * M_PI * 380 * t) * 0.6;
+        double envelope = std::min(1.0, t / 0.002) * std::exp(-t / 0.006);
+        mix.Add(i, (body + 0.12 * noise.Next()) * envelope);
+    }
+    return mix.Pcm(14000);
+}
+
+std::vector<int16_t> Crash() {
+    Mix mix(0.75);
+    Noise noise;
+    double rumble = 0, thumpPhase = 0;
+    for (size_t i = 0; i < mix.signal.size(); i++) {
+        double t = double(i) / SAMPLE_RATE;
+        // Low-passed noise: the crunch, darkening as it fades.
+        double cutoff = 0.25 * std::exp(-t / 0.4) + 0.06;
+        rumble += cutoff * (noise.Next() - rumble);
+        double crunch = rumble * 2.2 * std::exp(-t / 0.16);
+        thumpPhase += 2 * M_PI * (95 * std::exp(-t / 0.15) + 38) / SAMPLE_RATE;
+        double thump = std::sin(thumpPhase) * std::exp(-t / 0.12);
+        double ring = std::sin(2 * M_PI * 1330 * t) * 0.25 * std::exp(-t / 0.05);
+        double attack = std::min(1.0, t / 0.002), fade = std::min(1.0, (0.75 - t) / 0.05);
+        mix.Add(i, std::tanh((crunch + thump + ring) * 1.3) * attack * fade);
+    }
+    return mix.Pcm(15000);
+}
+
+// Short enough to restart every 50 ms frame and still sound like one beep each time.
+std::vector<int16_t> Beep() {
+    const double length = 0.04;
+    Mix mix(length);
+    for (size_t i = 0; i < mix.signal.size(); i++) {
+        double t = double(i) / SAMPLE_RATE;
+        double envelope = std::min({1.0, t / 0.004, (length - t) / 0.008});
+        double tone = std::sin(2 * M_PI * 880 * t) + 0.15 * std::sin(2 * M_PI * 1760 * t);
+        mix.Add(i, tone * envelope);
+    }
+    return mix.Pcm(7000);
+}
+
+std::vector<int16_t> Chime() {
+    const double length = 0.5;
+    Mix mix(length);
+    // A rising C major arpeggio; the octave partial, fading fast, gives the shine.
+    const struct { double start, frequency; } strikes[] = {{0, 523.25}, {0.08, 783.99}, {0.16, 1046.5}};
+    for (const auto &strike : strikes)
+        for (size_t i = size_t(strike.start * SAMPLE_RATE); i < mix.signal.size(); i++) {
+            double t = double(i) / SAMPLE_RATE - strike.start;
+            double bell = std::sin(2 * M_PI * strike.frequency * t) +
+                          0.3 * std::sin(2 * M_PI * strike.frequency * 2 * t) * std::exp(-t / 0.06);
+            double envelope = std::min(1.0, t / 0.003) * std::exp(-t / 0.13) *
+                              std::min(1.0, (length - strike.start - t) / 0.03);
+            mix.Add(i, 0.45 * bell * envelope);
+        }
+    return mix.Pcm(16000);
+}
+
+}   // namespace
+
+std::vector<int16_t> SynthesiseEffect(int effect) {
+    switch (effect) {
+    case 0: return Click();
+    case 1: return Crash();
+    case 2: return Beep();
+    default: return Chime();
+    }
+}
+
+// ---- scores -------------------------------------------------------------------
+
+namespace {
+
+// "C4" is middle C (60); sharps with '#', flats with 'b'.
+bool ParsePitch(const std::string &name, int *pitch) {
+    static const std::map<char, int> steps = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
+                                              {'G', 7}, {'A', 9}, {'B', 11}};
+    if (name == "-") {
+        *pitch = -1;
+        return true;
+    }
+    if (name.size() < 2 || !steps.count(name[0])) return false;
+    int value = steps.at(name[0]);
+    size_t at = 1;
+    if (name[at] == '#') value++, at++;
+    else if (name[at] == 'b') value--, at++;
+    if (at + 1 != name.size() || name[at] < '0' || name[at] > '8') return false;
+    *pitch = value + 12 * (name[at] - '0' + 1);
+    return true;
+}
+
+bool KnownWave(const std::string &wave) {
+    return wave == "sine" || wave == "soft" || wave == "pluck" || wave == "triangle";
+}
+
+}   // namespace
+
+bool ParseScore(const std::string &text, const std::string &fileName, Score *score, std::string *error) {
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string &message) {
+        *error = fileName + ":" + std::to_string(number) + ": " + message;
+        return false;
+    };
+    *score = Score();
+    while (std::getline(lines, line)) {
+        number++;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string command;
+        if (!(words >> command)) continue;
+        if (command == "tempo") {
+            if (!(words >> score->tempo) || score->tempo < 20 || score->tempo > 400)
+                return fail("expected \"tempo BEATS-PER-MINUTE\" between 20 and 400");
+        } else if (command == "voice") {
+            Voice voice;
+            if (!(words >> voice.name >> voice.wave >> voice.volume >> voice.decay))
+                return fail("expected \"voice NAME WAVE VOLUME DECAY\"");
+            if (!KnownWave(voice.wave)) return fail("unknown wave \"" + voice.wave + "\"");
+            if (voice.volume <= 0 || voice.volume > 1 || voice.decay <= 0)
+                return fail("volume must be in (0, 1] and decay above 0");
+            score->voices.push_back(voice);
+        } else if (command == "notes") {
+            std::string name;
+            words >> name;
+            auto voice = std::find_if(score->voices.begin(), score->voices.end(),
+                                      [&](const Voice &v) { return v.name == name; });
+            if (voice == score->voices.end()) return fail("notes for an undeclared voice \"" + name + "\"");
+            std::string token;
+            while (words >> token) {
+                size_t colon = token.find(':');
+                Note note{};
+                char *end = nullptr;
+                if (colon == std::string::npos || !ParsePitch(token.substr(0, colon), &note.pitch))
+                    return fail("expected PITCH:BEATS, got \"" + token + "\"");
+                std::string beats = token.substr(colon + 1);
+                note.beats = std::strtod(beats.c_str(), &end);
+                if (beats.empty() || *end != '\0' || note.beats <= 0)
+                    return fail("a note's length in beats must be above 0, got \"" + token + "\"");
+                voice->notes.push_back(note);
+            }
+        } else {
+            return fail("unknown command \"" + command + "\"");
+        }
+    }
+    if (score->voices.empty()) return fail("no voice");
+    double length = -1;
+    for (const Voice &voice : score->voices) {
+        double beats = 0;
+        for (const Note &note : voice.notes) beats += note.beats;
+        if (length >= 0 && std::fabs(beats - length) > 1e-9)
+            return fail("voice \"" + voice.name + "\" lasts " + std::to_string(beats) + " beats, not " +
+                        std::to_string(length));
+        length = beats;
+    }
+    if (length <= 0) return fail("the score has no notes");
+    return true;
+}
+
+std::vector<int16_t> RenderScore(const Score &score) {
+    double beatSeconds = 60.0 / score.tempo, total = 0;
+    for (const Note &note : score.voices[0].notes) total += note.beats;
+    Mix mix(total * beatSeconds);
+    const double attack = 0.006, release = 0.03;
+    for (const Voice &voice : score.voices) {
+        double start = 0;
+        for (const Note &note : voice.notes) {
+            double length = note.beats * beatSeconds;
+            if (note.pitch >= 0) {
+                double frequency = Frequency(note.pitch);
+                size_t first = size_t(std::lround(start * SAMPLE_RATE));
+                size_t count = size_t(length * SAMPLE_RATE);
+                for (size_t i = 0; i < count; i++) {
+                    double t = double(i) / SAMPLE_RATE;
+                    double envelope = std::min({1.0, t / attack, (length - t) / release}) *
+                                      std::exp(-t / voice.decay);
+                    double phase = 2 * M_PI * frequency * t;
+                    mix.Add(first + i, voice.volume * envelope * Wave(voice.wave, phase, frequency, t));
+                }
+            }
+            start += length;
+        }
+    }
+    return mix.Pcm(32767);
+}
