@@ -1,0 +1,78 @@
+// A save killed at any moment leaves each file it writes wholly old or wholly new.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/GameState.h"
+#include "game/main.h"
+#include "prefs_fixture.h"
+#include "resources/resources.h"
+
+namespace {
+
+const char *const SavedFiles[] = {"pref0.prf", "pref1.prf", "ZRHISCORES.BIN"};
+
+}  // namespace
+
+// Two games that differ in every file a save writes.
+class InterruptedSave : public PrefsTest {
+protected:
+    void Prepare(int which) {
+        s = GameState{};
+        SetUpGameInPlay();
+        s.score = which ? 4321 : 1234;
+        s.carX[0] = which ? 40 : 22;
+        memset(ScoreTable, 0, sizeof ScoreTable);
+        for (int32_t i = 0; i < SCORE_SLOTS; i++) PutScore(i, which ? 5000 - i : 300 - i);
+    }
+
+    std::vector<Bytes> SavedContent() {
+        std::vector<Bytes> content;
+        for (const char *name : SavedFiles) content.push_back(ReadFile(name));
+        return content;
+    }
+};
+
+TEST_F(InterruptedSave, EveryFileIsWhollyOldOrWhollyNew) {
+    std::vector<Bytes> versions[2];
+    for (int which : {1, 0}) {
+        Prepare(which);
+        SavePref();
+        versions[which] = SavedContent();
+    }
+    std::mt19937 random(7);
+    int seen[2] = {0, 0};
+    for (int round = 0; round < 300; round++) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = 1;; n ^= 1) {
+                Prepare(n);
+                SavePref();
+            }
+        }
+        usleep(random() % 4000);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child was killed, not ended";
+
+        const std::vector<Bytes> now = SavedContent();
+        for (size_t f = 0; f < now.size(); f++) {
+            bool old = now[f] == versions[0][f], fresh = now[f] == versions[1][f];
+            ASSERT_TRUE(old || fresh) << SavedFiles[f] << " torn in round " << round << ", "
+                                      << now[f].size() << " bytes";
+            seen[fresh]++;
+        }
+    }
+    // Kills landed both between saves of one game and of the other.
+    EXPECT_GT(seen[0], 0);
+    EXPECT_GT(seen[1], 0);
+}
