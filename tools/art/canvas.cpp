@@ -125,7 +125,8 @@ void KindMarkPath(cairo_t *cr, int kind, double x, double y, double size) {
         cairo_arc(cr, x, y, half, 0, 2 * M_PI);
         break;
     case 1:
-        cairo_rectangle(cr, x - half * 0.85, y - half * 0.85, size * 0.85, size * 0.85);
+        // Full size: a smaller square would fill the same pixels as the circle.
+        cairo_rectangle(cr, x - half, y - half, size, size);
         break;
     case 2:
         cairo_move_to(cr, x, y - half * 1.1);

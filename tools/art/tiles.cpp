@@ -80,11 +80,12 @@ void Barrier(cairo_t *cr, double y) {
     Colour(cr, OUTLINE, 0.6);
     cairo_set_line_width(cr, 0.8);
     cairo_stroke(cr);
-    for (double x : {2.5, CELL - 2.5}) {
-        cairo_arc(cr, x, y + 1.5, 1.9, 0, 2 * M_PI);
+    // The lamps keep off the cell's edges, which must match the neighbours'.
+    for (double x : {3.0, CELL - 3.0}) {
+        cairo_arc(cr, x, y + 1.5, 1.4, 0, 2 * M_PI);
         Colour(cr, OUTLINE);
         cairo_fill(cr);
-        cairo_arc(cr, x, y + 1.5, 1.2, 0, 2 * M_PI);
+        cairo_arc(cr, x, y + 1.5, 0.9, 0, 2 * M_PI);
         Colour(cr, LAMP_RED);
         cairo_fill(cr);
     }
@@ -178,8 +179,9 @@ void DrawDepot(cairo_t *cr, int kind) {
     Asphalt(cr, 0, CELL);
     Kerbs(cr, 0, CELL);
     cairo_restore(cr);
-    Chevron(cr, MID, 0.8);
-    Chevron(cr, MID, CELL - 3.6);
+    // Arrows clear of the cell's edges, which show plain road like every tile's.
+    Chevron(cr, MID, 1.8);
+    Chevron(cr, MID, CELL - 4.4);
     // The depot house in the kind's colour, the kind's mark on its roof.
     RoundedRect(cr, 3.5, 4.5, 17, 15, 2.5);
     cairo_pattern_t *shade = cairo_pattern_create_linear(0, 4.5, 0, 19.5);
@@ -236,7 +238,7 @@ void DrawCar(cairo_t *cr, int kind) {
     cairo_rectangle(cr, 7.6, 3, 2.2, 1.3);
     cairo_rectangle(cr, 14.2, 3, 2.2, 1.3);
     cairo_fill(cr);
-    KindMarkPath(cr, kind, MID, 13.5, 5.2);
+    KindMarkPath(cr, kind, MID, 13.5, 6.6);
     Colour(cr, WHITE);
     cairo_fill_preserve(cr);
     Colour(cr, OUTLINE);

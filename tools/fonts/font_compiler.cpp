@@ -75,14 +75,17 @@ struct Rasteriser {
         }
         glyph.width = std::min<int>(glyph.width, MAX_GLYPH_WIDTH);
         glyph.ink.assign(size_t(glyph.width) * size_t(height), NONE);
-        // Accented capitals reach above the box: lower them into the room below.
+        // Signs taller than the letters (accented capitals, the bar, the
+        // underscore) move into whatever room the box has, and what still sticks
+        // out is cut, always leaving a row or column for the outline.
         int top = baseline - face->glyph->bitmap_top;
-        int spare = height - 1 - (top + inkRows);
-        if (top < 1 && spare > 0) top += std::min(1 - top, spare);
+        int roomAbove = top - 1, roomBelow = height - 1 - (top + inkRows);
+        if (roomAbove < 0 && roomBelow > 0) top += std::min(-roomAbove, roomBelow);
+        if (roomBelow < 0 && roomAbove > 0) top -= std::min(-roomBelow, roomAbove);
         for (int y = 0; y < inkRows; y++)
             for (int x = 0; x < inkWidth; x++) {
                 int row = top + y, column = left + x;
-                if (row < 0 || row >= height || column < 0 || column >= glyph.width) continue;
+                if (row < 1 || row >= height - 1 || column < 1 || column >= glyph.width - 1) continue;
                 int coverage = bitmap->buffer[y * bitmap->pitch + x];
                 glyph.At(column, row) = coverage >= BODY_COVERAGE   ? BODY
                                         : coverage >= EDGE_COVERAGE ? EDGE

@@ -30,7 +30,7 @@ int16_t AdpcmDecodeStep(AdpcmState &state, uint8_t code) {
 
 std::vector<uint8_t> EncodeAdpcm(const std::vector<int16_t> &pcm) {
     std::vector<int16_t> signal = pcm;
-    if (signal.size() % 2) signal.push_back(signal.back());
+    if (signal.size() % 2) signal.push_back(signal.back());   // never empty here
     std::vector<uint8_t> codes(signal.size() / 2, 0);
     AdpcmState state;
     for (size_t i = 0; i < signal.size(); i++) {

@@ -1,0 +1,31 @@
+// Every tool makes the same bytes on every run, so the archive is the same
+// from build to build.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "support/support.h"
+
+TEST(Tools, WriteTheSameBytesAsTheBuildDid) {
+    const std::string build = VANTOREL_BUILD_DIR, source = VANTOREL_SOURCE_DIR;
+    TempDir dir;
+    const struct {
+        std::string command;
+        std::vector<std::string> outputs;   // relative to the build's assets folder
+    } runs[] = {
+        {build + "/vantorel-art " VANTOREL_TITLE_FONT " " + dir.path(),
+         {"art/bg__-1.gif", "art/bg__-18.gif", "art/cars-2.gif", "art/imag-0.gif", "art/back-1.gif"}},
+        {build + "/vantorel-font " VANTOREL_FONT_0 " 18 90 " + dir.file("font-0.bin"), {"fonts/font-0.bin"}},
+        {build + "/vantorel-font " VANTOREL_FONT_1 " 12 90 " + dir.file("font-1.bin"), {"fonts/font-1.bin"}},
+        {build + "/vantorel-sounds " + source + "/assets/sounds/menu.score " + dir.path(),
+         {"sounds/sndr-1.bin", "sounds/zik_-0.bin"}},
+    };
+    for (const auto &run : runs) {
+        ASSERT_EQ(std::system(run.command.c_str()), 0) << run.command;
+        for (const std::string &output : run.outputs) {
+            std::string name = output.substr(output.find('/') + 1);
+            EXPECT_EQ(ReadBytes(dir.file(name)), ReadBytes(build + "/assets/" + output)) << output;
+        }
+    }
+}
