@@ -1,0 +1,197 @@
+// The LZW decoder and the row writer: codes from the data sub-blocks become
+// pixel values, looked up once each in the colour map and written row by row.
+#include <string.h>
+
+#include "gif/gifint.h"
+
+enum {
+    LZW_MAX_BITS = 12,        // no code is wider
+    CARRIED_BYTES = 2,        // the unread end of the previous sub-block
+    END_OF_DATA = -1,
+    END_CODE_SEEN = -2,
+};
+
+// The row writer's and the reader's own copies of the image.
+static uint16_t *lines;
+static uint16_t _w, _h;
+static const uint16_t *_tcmap;
+static const uint8_t *Image;
+static uint32_t _PtrPos, _PtrSize;
+
+static uint8_t lzcbuf[LZW_BUFFER_SIZE];
+static uint32_t curbit, lastbit, last_byte;
+static uint32_t get_done, ZeroDataBlock, return_clear;
+static uint16_t set_code_size, code_size, clear_code, end_code;
+static uint16_t max_code, max_code_size, firstcode, oldcode;
+static uint16_t *_table;        // prefixes, then suffixes
+static uint16_t *_lwzstack;
+static uint16_t lwzsp;
+
+static uint16_t *Prefix(void) { return _table; }
+static uint16_t *Suffix(void) { return _table + LZW_TABLE_ENTRIES; }
+
+// The end of the data counts as the zero-length sub-block that ends it; a
+// sub-block cut short gives only the bytes that are there.
+static uint32_t GetDataBlock(uint8_t *buffer) {
+    if (_PtrPos >= _PtrSize) {
+        ZeroDataBlock = 1;
+        return 0;
+    }
+    uint32_t count = Image[_PtrPos++];
+    ZeroDataBlock = count == 0;
+    if (count > _PtrSize - _PtrPos) count = _PtrSize - _PtrPos;
+    memcpy(buffer, Image + _PtrPos, count);
+    _PtrPos += count;
+    return count;
+}
+
+static void Refill(void) {
+    lzcbuf[0] = lzcbuf[last_byte - 2];
+    lzcbuf[1] = lzcbuf[last_byte - 1];
+    uint32_t count = GetDataBlock(lzcbuf + CARRIED_BYTES);
+    if (count == 0) get_done = 1;
+    last_byte = count + CARRIED_BYTES;
+    curbit = curbit - lastbit + 8 * CARRIED_BYTES;
+    lastbit = last_byte * 8;
+}
+
+static int32_t nextCode(uint32_t n) {
+    if (return_clear) {
+        return_clear = 0;
+        return clear_code;
+    }
+    if (curbit + n >= lastbit) {
+        if (get_done) return END_OF_DATA;
+        Refill();
+        // Short sub-blocks: a code may span several. No code is made of bits
+        // that are not in the data.
+        while (curbit + n > lastbit) {
+            if (get_done) return END_OF_DATA;
+            Refill();
+        }
+    }
+    uint32_t at = curbit / 8;
+    uint32_t bits = lzcbuf[at] | (lzcbuf[at + 1] << 8) | (lzcbuf[at + 2] << 16);
+    curbit += n;
+    return int32_t((bits >> (curbit - n) % 8) & ((1u << n) - 1));
+}
+
+static void initLWZ(uint16_t s) {
+    set_code_size = s;
+    // A minimum code size of 12 or more cannot be decoded: its first request
+    // gives END_CODE_SEEN, and no data is read at all.
+    clear_code = s < LZW_MAX_BITS ? uint16_t(1u << s) : uint16_t(LZW_TABLE_ENTRIES);
+    code_size = uint16_t(s + 1);
+    end_code = uint16_t(clear_code + 1);
+    max_code_size = uint16_t(2 * clear_code);
+    max_code = uint16_t(clear_code + 2);
+    last_byte = CARRIED_BYTES;
+    curbit = lastbit = 0;
+    lwzsp = 0;
+    get_done = s >= LZW_MAX_BITS;
+    return_clear = 1;
+}
+
+static void ClearTable(void) {
+    memset(_table, 0, 2 * LZW_TABLE_ENTRIES * sizeof(uint16_t));
+    uint16_t *suffix = Suffix();
+    for (uint16_t i = 0; i < clear_code; i++) suffix[i] = i;
+    max_code = uint16_t(clear_code + 2);
+    max_code_size = uint16_t(2 * clear_code);
+    code_size = uint16_t(set_code_size + 1);
+    lwzsp = 0;
+}
+
+static int32_t Restart(void) {
+    if (clear_code >= LZW_TABLE_ENTRIES) return END_CODE_SEEN;
+    ClearTable();
+    int32_t code;
+    do code = nextCode(code_size);
+    while (code == clear_code);
+    if (code < 0) return code;
+    firstcode = oldcode = uint16_t(code);
+    return code;
+}
+
+static void AddEntry(void) {
+    if (max_code >= LZW_TABLE_ENTRIES) return;   // full: 12-bit codes until the next clear
+    Prefix()[max_code] = oldcode;
+    Suffix()[max_code] = firstcode;
+    max_code++;
+    if (max_code >= max_code_size && max_code_size < LZW_TABLE_ENTRIES) {
+        max_code_size = uint16_t(2 * max_code_size);
+        code_size++;
+    }
+}
+
+// Called only with an empty stack; leaves the rest of the string on it.
+static int32_t nextLWZ(void) {
+    int32_t read = nextCode(code_size);
+    if (read < 0) return read;
+    uint16_t code = uint16_t(read);
+    if (code == clear_code) return Restart();
+    if (code == end_code) {
+        // The image's data ends here; whatever follows it is not pixels.
+        get_done = 1;
+        curbit = lastbit;
+        return END_CODE_SEEN;
+    }
+    const uint16_t *prefix = Prefix();
+    const uint16_t *suffix = Suffix();
+    uint16_t incode = code;
+    if (code >= max_code) {
+        _lwzstack[lwzsp++] = firstcode;
+        code = oldcode;
+    }
+    while (code >= clear_code) {
+        _lwzstack[lwzsp++] = suffix[code];
+        // A damaged table: a circular entry or a string longer than the stack.
+        if (prefix[code] == code || lwzsp >= LZW_STACK_ENTRIES) return code;
+        code = prefix[code];
+    }
+    firstcode = suffix[code];
+    _lwzstack[lwzsp++] = firstcode;
+    AddEntry();
+    oldcode = incode;
+    return _lwzstack[--lwzsp];
+}
+
+// Values that name no colour-map entry (END_OF_DATA, END_CODE_SEEN and the
+// codes of a damaged table) take the fill colour.
+static uint16_t Colour(int32_t value) {
+    return uint32_t(value) < GIF_MAP_ENTRIES ? _tcmap[value] : GIF_FILL_COLOUR;
+}
+
+static void putline(uint32_t y) {
+    uint16_t *row = lines + y * _w;
+    for (uint32_t x = 0; x < _w; x++) {
+        int32_t value = lwzsp ? _lwzstack[--lwzsp] : nextLWZ();
+        row[x] = Colour(value);
+    }
+}
+
+void _doGIF(uint16_t *pixels, uint16_t width, uint16_t height, const uint16_t *colourMap,
+            uint16_t *stack, uint16_t *table, uint32_t interlace, const uint8_t *data,
+            uint32_t position, uint32_t length) {
+    lines = pixels;
+    _w = width;
+    _h = height;
+    _tcmap = colourMap;
+    _lwzstack = stack;
+    _table = table;
+    Image = data;
+    _PtrPos = position;
+    _PtrSize = length;
+    // Without even the code size byte there is no data: every pixel is fill.
+    uint16_t minimum = _PtrPos < _PtrSize ? Image[_PtrPos++] : 0;
+    initLWZ(minimum);
+
+    if (!interlace) {
+        for (uint32_t y = 0; y < _h; y++) putline(y);
+        return;
+    }
+    static const uint8_t passStart[4] = {0, 4, 2, 1};
+    static const uint8_t passStep[4] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; pass++)
+        for (uint32_t y = passStart[pass]; y < _h; y += passStep[pass]) putline(y);
+}
