@@ -171,6 +171,8 @@ Decoded DecodeWithOurs(const Bytes &file) {
     PtrPos = 0;
     Decoded decoded;
     decoded.result = InitGIF(&decoded.width, &decoded.height);
+    bool sane = uint64_t(decoded.width) * decoded.height * 2 <= GIF_MAX_PIXEL_BYTES;
+    if (decoded.result == GIF_READY && !sane) decoded.result = kTooLarge;
     if (decoded.result == GIF_READY) {
         decoded.mapmax = mapmax;
         decoded.colourMap.assign(tcmap, tcmap + mapmax);
@@ -195,13 +197,7 @@ void CodeWriter::Reset() {
 }
 
 void CodeWriter::Code(int code) {
-    pending_ |= uint32_t(code) << pendingBits_;
-    pendingBits_ += width_;
-    while (pendingBits_ >= 8) {
-        bits_.push_back(uint8_t(pending_));
-        pending_ >>= 8;
-        pendingBits_ -= 8;
-    }
+    codes_.push_back({code, width_});
     if (code == clear_) {
         Reset();
         return;
@@ -220,14 +216,22 @@ void CodeWriter::Literals(const std::vector<uint8_t> &indices) {
     for (uint8_t index : indices) Code(index);
 }
 
-Bytes CodeWriter::SubBlocks(size_t blockSize) const {
-    Bytes stream = bits_;
-    if (pendingBits_ > 0) stream.push_back(uint8_t(pending_));
-    Bytes out{uint8_t(minimum_)};
+Bytes PackCodes(int minimumCodeSize, const std::vector<std::pair<int, int>> &codesAndWidths,
+                size_t blockSize) {
+    Bytes stream;
+    uint32_t pending = 0;
+    int pendingBits = 0;
+    for (auto [code, width] : codesAndWidths) {
+        pending |= (uint32_t(code) & ((1u << width) - 1)) << pendingBits;
+        pendingBits += width;
+        for (; pendingBits >= 8; pendingBits -= 8, pending >>= 8) stream.push_back(uint8_t(pending));
+    }
+    if (pendingBits > 0) stream.push_back(uint8_t(pending));
+    Bytes out{uint8_t(minimumCodeSize)};
     for (size_t at = 0; at < stream.size(); at += blockSize) {
         size_t n = std::min(blockSize, stream.size() - at);
         out.push_back(uint8_t(n));
-        out.insert(out.end(), stream.begin() + at, stream.begin() + at + n);
+        out.insert(out.end(), stream.begin() + long(at), stream.begin() + long(at + n));
     }
     out.push_back(0);
     return out;

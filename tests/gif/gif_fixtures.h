@@ -42,8 +42,10 @@ struct Reference {
 };
 Reference DecodeWithGiflib(const Bytes &file, const Rgb &fallback);
 
-// Our decoder over exactly these bytes (a heap copy of their exact size, so a
-// read past the end is a sanitizer error).
+// Our decoder over exactly these bytes: a heap copy of their exact size, so a
+// read past the end is a sanitizer error. Images larger than the game would make
+// a bitmap for give kTooLarge and are not decoded.
+constexpr int32_t kTooLarge = -2;
 struct Decoded {
     int32_t result = -1;
     uint16_t width = 0, height = 0;
@@ -53,8 +55,12 @@ struct Decoded {
 };
 Decoded DecodeWithOurs(const Bytes &file);
 
-// Codes packed least significant bit first, the width following the decoder's
-// table as it grows, cut into sub-blocks of at most blockSize bytes.
+// Codes of the given widths packed least significant bit first and cut into
+// sub-blocks of at most blockSize bytes, the minimum code size byte in front.
+Bytes PackCodes(int minimumCodeSize, const std::vector<std::pair<int, int>> &codesAndWidths,
+                size_t blockSize = 255);
+
+// Codes whose width follows the decoder's table as it grows.
 class CodeWriter {
 public:
     explicit CodeWriter(int minimumCodeSize);
@@ -63,15 +69,14 @@ public:
     int Clear() const { return clear_; }
     int End() const { return clear_ + 1; }
     int NextEntry() const { return next_; }
-    int Width() const { return width_; }
-    Bytes SubBlocks(size_t blockSize = 255) const;   // minimum code size byte first
+    Bytes SubBlocks(size_t blockSize = 255) const {
+        return PackCodes(minimum_, codes_, blockSize);
+    }
 
 private:
     int minimum_, clear_, width_, next_;
     bool first_ = true;
-    Bytes bits_;
-    uint32_t pending_ = 0;
-    int pendingBits_ = 0;
+    std::vector<std::pair<int, int>> codes_;
     void Reset();
 };
 
