@@ -32,8 +32,8 @@ enum {
 // An entry is the score's two bytes and two check bytes, mixed with a key of its
 // slot and stored byte-reversed. Keys differ per slot, so an entry copied into
 // another slot almost never passes its check.
-static constexpr uint32_t ScoreKeys[5] = {0x6B1D42E7u, 0x3AC95F10u, 0xD4702B8Eu, 0x91E6C53Bu,
-                                      0x0F58A9D6u};
+static constexpr uint32_t ScoreKeys[5] = {0x6B1D42E7u, 0x3AC95F10u, 0xD4702B8Eu,
+                                          0x91E6C53Bu, 0x0F58A9D6u};
 static const uint32_t SLOT_STEP = 0x9E3779B9u;
 
 static constexpr uint32_t SlotKey(int32_t slot) {
@@ -219,22 +219,23 @@ static void RestoreScreen(void) {
     s.state = s.state == LevelDoneWait ? NextLevel : MenuStart;
 }
 
+static void TakeOverStartUpVolume(void) {
+    s.startVolume = s.volume = uint16_t(GetVol());
+}
+
 // The recorded volume holds only while the start-up volume is the one it was
 // chosen against.
 static void RestoreVolume(void) {
-    int32_t current = GetVol();
-    if (s.startVolume == current && s.volume <= MAX_VOLUME) {
+    if (s.startVolume == GetVol() && s.volume <= MAX_VOLUME)
         SetVol(s.volume);
-    } else {
-        s.startVolume = uint16_t(current);
-        s.volume = uint16_t(current);
-    }
+    else
+        TakeOverStartUpVolume();
 }
 
 static void TakeOverOtherVersion(void) {
     s.pack = 0;
     s.state = MenuStart;
-    s.startVolume = s.volume = uint16_t(GetVol());
+    TakeOverStartUpVolume();
     s.packCheckSum = 0;
 }
 
@@ -254,6 +255,26 @@ static void PullBackLevel(void) {
     }
 }
 
+enum { NO_VERSION = -1 };
+
+// What a start makes of a game record of size bytes: the game resumed, taken
+// over from another version, or dropped when damaged.
+static void RestoreGame(uint8_t *record, uint16_t size, int32_t version) {
+    GameState restored = {};
+    TransferGame(record, &restored, FromRecord);
+    s = restored;
+    int current = version == GAME_RECORD_VERSION;
+    if (version == NO_VERSION || (current && size != GAME_RECORD_SIZE) || !GameValid(s)) {
+        DropGame();
+        TakeOverStartUpVolume();
+    } else if (current) {
+        RestoreScreen();
+        RestoreVolume();
+    } else {
+        TakeOverOtherVersion();
+    }
+}
+
 static void LoadScores(void) {
     uint8_t record[SCORE_RECORD_SIZE] = {};
     uint16_t size = sizeof record;
@@ -265,30 +286,18 @@ void LoadPref(void) {
     uint8_t record[GAME_RECORD_SIZE] = {};
     uint16_t size = sizeof record;
     if (PrefGetAppPreferences(PREF_CREATOR, RECORD_GAME, record, &size, 1)) {
-        // A record too short for its version is damaged, but says nothing
-        // against the scores kept beside it.
-        int hasVersion = size >= VERSION_SIZE;
-        uint16_t version = 0;
-        Word16(record, &version, FromRecord);
-        GameState restored = {};
-        TransferGame(record, &restored, FromRecord);
-        s = restored;
-        int whole = version == GAME_RECORD_VERSION && size == GAME_RECORD_SIZE;
-        if (!hasVersion || (version == GAME_RECORD_VERSION && !whole) || !GameValid(s)) {
-            DropGame();
-            s.startVolume = s.volume = uint16_t(GetVol());
-        } else if (whole) {
-            RestoreScreen();
-            RestoreVolume();
-        } else {
-            TakeOverOtherVersion();
-        }
-        if (!hasVersion || version > LAST_VERSION_WITHOUT_SCORES) LoadScores();
+        uint16_t stored = 0;
+        Word16(record, &stored, FromRecord);
+        int32_t version = size >= VERSION_SIZE ? stored : NO_VERSION;
+        RestoreGame(record, size, version);
+        // A record too short to tell its version says nothing against the
+        // scores kept beside it.
+        if (version == NO_VERSION || version > LAST_VERSION_WITHOUT_SCORES) LoadScores();
         PullBackLevel();
     } else {
         // Record the start-up volume, or the first run's choice would be
         // taken over at the next start.
-        s.startVolume = s.volume = uint16_t(GetVol());
+        TakeOverStartUpVolume();
     }
     maxLevel[0] = s.defaultMaxLevel;
     Level[0] = uint16_t(s.defaultLevel);
