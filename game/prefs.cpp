@@ -255,7 +255,7 @@ static void PullBackLevel(void) {
     }
 }
 
-enum { NO_VERSION = -1 };
+static const int32_t NO_VERSION = -1;
 
 // What a start makes of a game record of size bytes: the game resumed, taken
 // over from another version, or dropped when damaged.

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -148,6 +149,18 @@ TEST_F(SavedRecord, ExportIdentifiersHoldNoUserOrHostName) {
             EXPECT_EQ(identifiers.find(name), std::string::npos) << name;
         }
     }
+}
+
+TEST_F(SavedRecord, ExportThatCannotBeWrittenLeavesTheRecordsWritten) {
+    ASSERT_EQ(mkdir(dir_.file("ZRHISCORES.BIN").c_str(), 0755), 0);
+    PutScore(0, 640);
+    SavePref();
+    EXPECT_EQ(ReadFile("pref0.prf").size(), size_t(GAME_RECORD_BYTES));
+    EXPECT_EQ(ReadFile("pref1.prf").size(), size_t(SCORE_RECORD_BYTES));
+    s = GameState{};
+    ScoreTable[0] = 0;
+    LoadPref();
+    EXPECT_EQ(GetScore(0), 640u);
 }
 
 TEST_F(SavedRecord, ShorterRecordOnDiskIsReplacedWhole) {
