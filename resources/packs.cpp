@@ -183,14 +183,17 @@ static void FindPacks(void) {
     FindClose(search);
 }
 
-// Names and order of the track packs: pack number, then each name byte
-// weighted by its position. 32-bit, wrapping.
+// Names and order of the track packs: each pack adds its number and its name's
+// bytes weighted by their position. The name's part is weighted by the pack
+// number too, so that two packs trading places change the sum, as a saved game
+// refers to its pack by number. 32-bit, wrapping.
 static int32_t PackListChecksum(void) {
     uint32_t sum = 0;
     for (int32_t p = 1; p < NBPACKS; p++) {
-        sum += uint32_t(p);
         const uint8_t *name = reinterpret_cast<const uint8_t *>(PackName[p]);
-        for (uint32_t j = 0; name[j]; j++) sum += (j + 1) * name[j];
+        uint32_t nameSum = 0;
+        for (uint32_t j = 0; name[j]; j++) nameSum += (j + 1) * name[j];
+        sum += uint32_t(p) + uint32_t(p) * nameSum;
     }
     return int32_t(sum);
 }

@@ -1,0 +1,360 @@
+// Track-pack discovery, the catalogue, progress files and the release at stop,
+// over pack files written into a fresh TrackPacks folder.
+#include <gtest/gtest.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "game/GameState.h"
+#include "platform/wince/wince.h"
+#include "prc/pdb_bytes.h"
+#include "resources/prc/prc.h"
+#include "resources/resources.h"
+#include "support/support.h"
+
+using namespace pdb;
+
+namespace {
+
+Bytes LevelBytes(int seed, size_t size = LEVEL_DATA_SIZE) { return Filler(size, uint8_t(seed * 17)); }
+
+Bytes NameBytes(const std::string &name) { return Text(name) + Bytes{0}; }
+
+// A pack named name with levels of the given ids, each a whole level.
+Bytes PackBytes(const std::string &name, const std::vector<uint16_t> &levelIds) {
+    std::vector<Resource> resources = {{"name", 0, NameBytes(name)}};
+    for (uint16_t id : levelIds) resources.push_back({"lvl_", id, LevelBytes(id)});
+    return ResourceDatabase(resources);
+}
+
+std::vector<uint16_t> Ids(int count) {
+    std::vector<uint16_t> ids;
+    for (int i = 0; i < count; i++) ids.push_back(uint16_t(i));
+    return ids;
+}
+
+Bytes Progress(uint16_t unlocked, uint16_t selected, const std::vector<uint32_t> &scores) {
+    Bytes bytes;
+    for (uint32_t v : {uint32_t(unlocked), uint32_t(selected)})
+        for (int i = 0; i < 2; i++) bytes.push_back(uint8_t(v >> (8 * i)));
+    for (uint32_t v : scores)
+        for (int i = 0; i < 4; i++) bytes.push_back(uint8_t(v >> (8 * i)));
+    return bytes;
+}
+
+std::vector<uint32_t> PackScores(int pack) {
+    return std::vector<uint32_t>(&ScoreTable[pack * SCORE_SLOTS],
+                                 &ScoreTable[(pack + 1) * SCORE_SLOTS]);
+}
+
+class Packs : public testing::Test {
+protected:
+    void SetUp() override {
+        StartHeadlessIn(dir);
+        memset(&s, 0, sizeof s);
+    }
+    void TearDown() override { ReleasePacks(); }
+
+    std::string PackFile(const std::string &file) const { return dir.file("TrackPacks/" + file); }
+    void AddFile(const std::string &file, const Bytes &bytes) const {
+        WriteBytes(PackFile(file), bytes);
+    }
+    void AddPack(const std::string &file, const std::string &name, int levels = 1) const {
+        AddFile(file, PackBytes(name, Ids(levels)));
+    }
+    TempDir dir;
+};
+
+TEST_F(Packs, OnlyTheDefaultPackWithoutPackFiles) {
+    AddFile("readme.txt", Text("not a pack"));
+    EXPECT_EQ(SearchDBPACKS(), 0);
+    EXPECT_EQ(NBPACKS, 1);
+    EXPECT_STREQ(PackName[0], "default");
+    EXPECT_EQ(PackCheckSum, 0);
+}
+
+TEST_F(Packs, NoTrackPacksFolderMeansNoPacks) {
+    ASSERT_EQ(rmdir(dir.file("TrackPacks").c_str()), 0);
+    EXPECT_EQ(SearchDBPACKS(), 0);
+    EXPECT_EQ(NBPACKS, 1);
+    EXPECT_EQ(PackCheckSum, 0);
+}
+
+TEST_F(Packs, PacksAreTakenInNameOrderWithTheirLevels) {
+    AddPack("b.pdb", "Second", 3);
+    AddPack("a.PDB", "First", 2);
+    AddFile("c.pdb.bak", PackBytes("Not a pack file", Ids(1)));
+    EXPECT_EQ(SearchDBPACKS(), 2);
+    ASSERT_EQ(NBPACKS, 3);
+    EXPECT_STREQ(PackName[1], "First");
+    EXPECT_STREQ(PackName[2], "Second");
+    EXPECT_EQ(NBLEVELS[1], 2);
+    EXPECT_EQ(NBLEVELS[2], 3);
+    ASSERT_NE(Lvl_[2][2].data, nullptr);
+    EXPECT_EQ(Bytes(Lvl_[2][2].data, Lvl_[2][2].data + LEVEL_DATA_SIZE), LevelBytes(2));
+    EXPECT_EQ(Lvl_[2][2].handle, prcgetresource(PackDb[2], RscType("lvl_"), 2));
+}
+
+TEST_F(Packs, TwentyNinePacksAreTakenAndTheRestIgnored) {
+    for (int i = 0; i < 31; i++) {
+        char file[16];
+        snprintf(file, sizeof file, "p%02d.pdb", i);
+        AddPack(file, file);
+    }
+    EXPECT_EQ(SearchDBPACKS(), MAX_PACKS - 1);
+    EXPECT_EQ(NBPACKS, MAX_PACKS);
+    EXPECT_STREQ(PackName[MAX_PACKS - 1], "p28.pdb");
+}
+
+TEST_F(Packs, FilesThatAreNotPacksTakeNoNumber) {
+    AddFile("a.pdb", Text("just some text, far too short for a database"));
+    AddFile("b.pdb", ResourceDatabase({{"lvl_", 0, LevelBytes(0)}}));   // no name
+    AddPack("c.pdb", "Real");
+    testing::internal::CaptureStderr();   // the reader reports the damaged file
+    EXPECT_EQ(SearchDBPACKS(), 1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(PackName[1], "Real");
+}
+
+struct LevelRunCase {
+    const char *what;
+    std::vector<Resource> levels;
+    int32_t count;
+};
+
+TEST_F(Packs, LevelsAreTheRunOfWholeLevelsFromIdZero) {
+    std::vector<Resource> thirtyOne;
+    for (uint16_t id = 0; id < 31; id++) thirtyOne.push_back({"lvl_", id, LevelBytes(id)});
+    const LevelRunCase cases[] = {
+        {"ids 0, 1, 3", {{"lvl_", 0, LevelBytes(0)}, {"lvl_", 1, LevelBytes(1)}, {"lvl_", 3, LevelBytes(3)}}, 2},
+        {"no level 0", {{"lvl_", 1, LevelBytes(1)}}, 0},
+        {"level 1 is one byte short",
+         {{"lvl_", 0, LevelBytes(0)}, {"lvl_", 1, LevelBytes(1, 98)}, {"lvl_", 2, LevelBytes(2)}}, 1},
+        {"level 0 is empty", {{"lvl_", 0, {}}, {"lvl_", 1, LevelBytes(1)}}, 0},
+        {"a longer level counts", {{"lvl_", 0, LevelBytes(0, 120)}}, 1},
+        {"31 levels keep the first 30", thirtyOne, MAX_LEVELS},
+    };
+    for (const LevelRunCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Resource> resources = {{"name", 0, NameBytes("levels")}};
+        resources.insert(resources.end(), c.levels.begin(), c.levels.end());
+        AddFile("levels.pdb", ResourceDatabase(resources));
+        SearchDBPACKS();
+        ASSERT_EQ(NBPACKS, 2);
+        EXPECT_EQ(NBLEVELS[1], c.count);
+        for (int l = 0; l < MAX_LEVELS; l++) {
+            EXPECT_EQ(Lvl_[1][l].data != nullptr, l < c.count) << "level " << l;
+        }
+        ReleasePacks();
+    }
+}
+
+struct NameCase {
+    const char *what;
+    Bytes content;
+    const char *name;
+};
+
+TEST_F(Packs, NamesAreTextEvenWithoutTheirZeroByte) {
+    const NameCase cases[] = {
+        {"ended by a zero byte", NameBytes("Hills"), "Hills"},
+        {"without a zero byte", Text("Valleys"), "Valleys"},
+        {"zero byte inside", Text("ab") + Bytes{0} + Text("cd"), "ab"},
+        {"empty", {}, ""},
+    };
+    for (const NameCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        AddFile("named.pdb", ResourceDatabase({{"name", 0, c.content}, {"lvl_", 0, LevelBytes(0)}}));
+        SearchDBPACKS();
+        ASSERT_EQ(NBPACKS, 2);
+        EXPECT_STREQ(PackName[1], c.name);
+        ReleasePacks();
+    }
+}
+
+TEST_F(Packs, ChecksumOfOnePackNamedAb) {
+    AddPack("ab.pdb", "ab");
+    SearchDBPACKS();
+    EXPECT_EQ(PackCheckSum, 1 + 1 * 97 + 2 * 98);
+}
+
+TEST_F(Packs, ChecksumChangesWhenTwoPacksTradePlaces) {
+    AddPack("1.pdb", "ab");
+    AddPack("2.pdb", "cd");
+    SearchDBPACKS();
+    int32_t before = PackCheckSum;
+    ReleasePacks();
+    ASSERT_EQ(rename(PackFile("1.pdb").c_str(), PackFile("3.pdb").c_str()), 0);
+    SearchDBPACKS();
+    ASSERT_STREQ(PackName[1], "cd");
+    EXPECT_NE(PackCheckSum, before);
+}
+
+struct SavedGameCase {
+    const char *what;
+    int16_t pack;
+    bool sameChecksum;
+    bool kept;
+};
+
+TEST_F(Packs, SavedGameInAChangedPackListIsAbandoned) {
+    const SavedGameCase cases[] = {
+        {"track pack, list changed", 1, false, false},
+        {"track pack, same list", 1, true, true},
+        {"default pack, list changed", 0, false, true},
+        {"pack number beyond the list", 2, true, false},
+        {"negative pack number", -1, true, false},
+    };
+    AddPack("ab.pdb", "ab", 4);
+    for (const SavedGameCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        memset(&s, 0, sizeof s);
+        s.state = Playing;
+        s.defaultLevel = 3;
+        s.pack = c.pack;
+        s.packCheckSum = c.sameChecksum ? 294 : 7;
+        SearchDBPACKS();
+        ASSERT_EQ(PackCheckSum, 294);
+        EXPECT_EQ(s.state, c.kept ? Playing : MenuStart);
+        EXPECT_EQ(s.defaultLevel, c.kept ? 3 : 0);
+        EXPECT_EQ(s.pack, c.kept ? c.pack : 0);
+        ReleasePacks();
+    }
+}
+
+TEST_F(Packs, ProgressFileIsThePackFileEndingInSav) {
+    AddPack("X.PDB", "upper case");
+    SearchDBPACKS();
+    ASSERT_NE(SaveFile[1], nullptr);
+    EXPECT_EQ(std::string(SaveFile[1]), PackFile("X.sav"));
+    ReleasePacks();
+    EXPECT_EQ(ReadBytes(PackFile("X.sav")).size(), 44u);
+}
+
+struct ProgressCase {
+    const char *what;
+    Bytes file;
+    uint16_t unlocked, selected;
+    std::vector<uint32_t> scores;
+};
+
+TEST_F(Packs, ProgressFilesAreReadAsFarAsTheyGo) {
+    std::vector<uint32_t> scores = {0xA1B2C3D4, 2, 3, 4, 5, 6, 7, 8, 9, 0x0A0D0A0D};
+    std::vector<uint32_t> zero(SCORE_SLOTS, 0);
+    std::vector<uint32_t> firstTwo = {0xA1B2C3D4, 2, 0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes whole = Progress(3, 2, scores);
+    const ProgressCase cases[] = {
+        {"no file", {}, 0, 0, zero},
+        {"two bytes", Bytes(whole.begin(), whole.begin() + 2), 3, 0, zero},
+        {"three bytes", Bytes(whole.begin(), whole.begin() + 3), 3, 0, zero},
+        {"two scores and a half", Bytes(whole.begin(), whole.begin() + 14), 3, 2, firstTwo},
+        {"whole, with line-end bytes in it", whole, 3, 2, scores},
+        {"longer than whole", whole + Bytes{1, 2, 3}, 3, 2, scores},
+        {"levels beyond the pack pulled back", Progress(9, 7, zero), 4, 4, zero},
+        {"level beyond the unlocked pulled back", Progress(1, 3, zero), 1, 1, zero},
+    };
+    for (const ProgressCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        AddPack("pack.pdb", "pack", 5);
+        unlink(PackFile("pack.sav").c_str());
+        if (!c.file.empty()) AddFile("pack.sav", c.file);
+        SearchDBPACKS();
+        ASSERT_EQ(NBPACKS, 2);
+        EXPECT_EQ(maxLevel[1], c.unlocked);
+        EXPECT_EQ(Level[1], c.selected);
+        EXPECT_EQ(PackScores(1), c.scores);
+        ReleasePacks();
+    }
+}
+
+TEST_F(Packs, PulledBackLevelSendsItsSavedGameToTheMenu) {
+    AddPack("ab.pdb", "ab", 2);
+    AddFile("ab.sav", Progress(5, 5, std::vector<uint32_t>(SCORE_SLOTS, 0)));
+    s.state = Playing;
+    s.pack = 1;
+    s.packCheckSum = 294;
+    SearchDBPACKS();
+    EXPECT_EQ(Level[1], 1);
+    EXPECT_EQ(s.pack, 1);
+    EXPECT_EQ(s.state, MenuStart);
+}
+
+TEST_F(Packs, PackWithoutLevelsHasNoProgress) {
+    AddPack("empty.pdb", "empty", 0);
+    AddFile("empty.sav", Progress(4, 2, std::vector<uint32_t>(SCORE_SLOTS, 0)));
+    SearchDBPACKS();
+    EXPECT_EQ(NBLEVELS[1], 0);
+    EXPECT_EQ(maxLevel[1], 0);
+    EXPECT_EQ(Level[1], 0);
+}
+
+TEST_F(Packs, ProgressWrittenAtStopIsReadAtTheNextStart) {
+    AddPack("a.pdb", "first", 6);
+    AddPack("b.pdb", "second", 6);
+    SearchDBPACKS();
+    maxLevel[2] = 5;
+    Level[2] = 4;
+    for (int i = 0; i < SCORE_SLOTS; i++) ScoreTable[2 * SCORE_SLOTS + i] = 0x01020304u * (i + 1);
+    std::vector<uint32_t> scores = PackScores(2);
+    ReleasePacks();
+
+    EXPECT_EQ(ReadBytes(PackFile("b.sav")), Progress(5, 4, scores));
+    EXPECT_EQ(ReadBytes(PackFile("a.sav")), Progress(0, 0, std::vector<uint32_t>(SCORE_SLOTS, 0)));
+    EXPECT_EQ(NBPACKS, 1);
+    EXPECT_EQ(PackName[2], nullptr);
+    EXPECT_EQ(Lvl_[2][0].data, nullptr);
+
+    SearchDBPACKS();
+    EXPECT_EQ(maxLevel[2], 5);
+    EXPECT_EQ(Level[2], 4);
+    EXPECT_EQ(PackScores(2), scores);
+}
+
+TEST_F(Packs, PackWrittenByPalmPdbIsListed) {
+    std::string script = std::string(VANTOREL_SOURCE_DIR) + "/tests/prc/palm_pdb.pl";
+    ASSERT_EQ(system(("perl " + script + " pack " + PackFile("peer.pdb")).c_str()), 0)
+        << "Palm::PDB is missing: scripts/bootstrap.sh installs libpalm-perl";
+    SearchDBPACKS();
+    ASSERT_EQ(NBPACKS, 2);
+    EXPECT_STREQ(PackName[1], "Written by a peer");
+    EXPECT_EQ(NBLEVELS[1], 3);
+}
+
+TEST(PackResources, LockOneFindsTheEntryAndLeavesDataWhenMissing) {
+    Bytes bytes = ResourceDatabase({{"lvl_", 4, LevelBytes(4)}});
+    FILE *stream = fmemopen(bytes.data(), bytes.size(), "rb");
+    PrcDatabase *database = prcfpopen(stream, 0);
+    ASSERT_NE(database, nullptr);
+    uint8_t marker = 0;
+    LockedResource pair = {&marker, &marker};
+    EXPECT_EQ(prcLockOneRsc(database, &pair, 4, RscType("lvl_")), 1);
+    EXPECT_EQ(pair.handle, database->entries);
+    EXPECT_EQ(pair.data, database->entries->data);
+    pair = {&marker, &marker};
+    EXPECT_EQ(prcLockOneRsc(database, &pair, 5, RscType("lvl_")), 0);
+    EXPECT_EQ(pair.handle, nullptr);
+    EXPECT_EQ(pair.data, &marker);
+    prcclose(database);
+}
+
+TEST(PackResources, WideToNarrowKeepsTheLowByte) {
+    const struct {
+        std::vector<uint16_t> wide;
+        std::string narrow;
+    } cases[] = {
+        {{0}, ""},
+        {{'/', 'p', '.', 'p', 'd', 'b', 0}, "/p.pdb"},
+        {{0x00E9, 0x00FF, 0}, "\xE9\xFF"},
+        {{0x0141, 'x', 0, 'y', 0}, "Ax"},
+    };
+    for (const auto &c : cases) {
+        char narrow[16];
+        memset(narrow, 'Z', sizeof narrow);
+        EXPECT_EQ(WToChar(narrow, c.wide.data()), narrow);
+        EXPECT_EQ(std::string(narrow), c.narrow);
+    }
+}
+
+}  // namespace
