@@ -1,0 +1,246 @@
+// The pack builder: the bytes it writes, what it refuses, and the sample packs
+// the build makes with it.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "game/GameState.h"
+#include "level_text.h"
+#include "pack_image.h"
+#include "resources/prc/prc.h"
+#include "resources/resources.h"
+#include "routes.h"
+#include "support/support.h"
+
+namespace {
+
+// A winnable level: one kind on a ring, its depot on the top row.
+const char *const GoodLevel =
+    "title Ring\n"
+    "time 20\n"
+    "cars 0 3 40\n"
+    "board\n"
+    "rb---7....\n"
+    "|....|....\n"
+    "L----J....\n"
+    "..........\n..........\n..........\n..........\n..........\n..........\n";
+
+// Its cars run off the right edge of the board.
+const char *const UnwinnableLevel =
+    "time 20\n"
+    "cars 0 3 40\n"
+    "board\n"
+    "b---------\n"
+    "..........\n..........\n..........\n..........\n..........\n..........\n..........\n"
+    "..........\n";
+
+LevelBytes Compile(const std::string &text) {
+    struct Level level;   // the compiler's, not the catalogue's table of the same name
+    LevelError error;
+    EXPECT_TRUE(CompileLevel(text, "test", &level, &error)) << error.Describe();
+    return level.bytes;
+}
+
+std::string Hex(const uint8_t *bytes, size_t size) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < size; i++) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+std::string Output(const std::string &command) {
+    std::string text;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return text;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+    pclose(pipe);
+    return text;
+}
+
+TEST(PackImage, HoldsTheNameAndTheLevelsInOrder) {
+    LevelBytes first = Compile(GoodLevel);
+    LevelBytes second = first;
+    second[LEVEL_TIME] = 33;
+    std::vector<uint8_t> image = PackImage("Two of a kind", {first, second});
+    FILE *stream = fmemopen(image.data(), image.size(), "rb");
+    PrcDatabase *database = prcfpopen(stream, 0);
+    ASSERT_NE(database, nullptr);
+    EXPECT_EQ(prc_errno, PRC_OK);
+    EXPECT_STREQ(database->header.name, "Two of a kind");
+    EXPECT_EQ(database->header.attributes & PRC_ATTR_RESOURCE, PRC_ATTR_RESOURCE);
+    EXPECT_EQ(database->header.count, 3);
+    PrcEntry *name = prcgetresource(database, RscType("name"), 0);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(static_cast<char *>(name->data), name->size), std::string("Two of a kind", 14));
+    for (uint16_t id = 0; id < 2; id++) {
+        PrcEntry *level = prcgetresource(database, RscType("lvl_"), id);
+        ASSERT_NE(level, nullptr);
+        const LevelBytes &expected = id == 0 ? first : second;
+        EXPECT_EQ(Hex(static_cast<uint8_t *>(level->data), level->size),
+                  Hex(expected.data(), expected.size()));
+    }
+    prcclose(database);
+}
+
+TEST(PackImage, PalmPdbReadsWhatWeWrite) {
+    TempDir dir;
+    LevelBytes level = Compile(GoodLevel);
+    WriteBytes(dir.file("pack.pdb"), PackImage("Peer checked", {level}));
+    std::string script = std::string(VANTOREL_SOURCE_DIR) + "/tests/prc/palm_pdb.pl";
+    std::string listing = Output("perl " + script + " list " + dir.file("pack.pdb"));
+    std::string nameHex = Hex(reinterpret_cast<const uint8_t *>("Peer checked"), 12);
+    EXPECT_EQ(listing, "header " + nameHex + " 1 1 5472636b 5674726c 0 0 0 0\n" +
+                           "resource 6e616d65 0 " + nameHex + "00\n" +
+                           "resource 6c766c5f 0 " + Hex(level.data(), level.size()) + "\n");
+}
+
+TEST(PackImage, NamesThatCanBeShown) {
+    const struct {
+        std::string name;
+        bool good;
+    } cases[] = {
+        {"Rush Hour", true},
+        {std::string(31, 'x'), true},
+        {std::string(32, 'x'), false},
+        {"", false},
+        {"tab\there", false},
+        {"caf\xc3\xa9", false},
+        {"~!@#$%^&*() 0123456789", true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(PackNameProblem(c.name).empty(), c.good) << c.name;
+    }
+}
+
+struct RunResult {
+    int status;
+    std::string messages;
+};
+
+class Builder : public testing::Test {
+protected:
+    std::string WriteLevel(const std::string &file, const std::string &text) {
+        WriteBytes(dir.file(file), std::vector<uint8_t>(text.begin(), text.end()));
+        return dir.file(file);
+    }
+    RunResult Build(const std::string &arguments) {
+        std::string command = std::string(VANTOREL_PACKBUILD) + " " + arguments + " 2>&1";
+        std::string messages;
+        FILE *pipe = popen(command.c_str(), "r");
+        char buffer[4096];
+        size_t got;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) messages.append(buffer, got);
+        int status = pclose(pipe);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, messages};
+    }
+    std::string Output() const { return dir.file("out.pdb"); }
+    TempDir dir;
+};
+
+TEST_F(Builder, BuildsAPackTheGameLists) {
+    std::string one = WriteLevel("one.txt", GoodLevel), two = WriteLevel("two.txt", GoodLevel);
+    RunResult result = Build("\"Built pack\" " + Output() + " " + one + " " + two);
+    ASSERT_EQ(result.status, 0) << result.messages;
+    EXPECT_EQ(result.messages, "");
+
+    TempDir game;
+    StartHeadlessIn(game);
+    WriteBytes(game.file("TrackPacks/built.pdb"), ReadBytes(Output()));
+    memset(&s, 0, sizeof s);
+    ASSERT_EQ(SearchDBPACKS(), 1);
+    EXPECT_STREQ(PackName[1], "Built pack");
+    EXPECT_EQ(NBLEVELS[1], 2);
+    ReleasePacks();
+}
+
+struct RefusalCase {
+    const char *what;
+    std::string level;
+    std::string options;
+    int status;
+    std::string message;   // a part of what it says
+    bool writes;
+};
+
+TEST_F(Builder, RefusesWhatCannotBePlayed) {
+    const RefusalCase cases[] = {
+        {"a tile without meaning", std::string(GoodLevel).replace(std::string(GoodLevel).find("L----J"), 1, "?"),
+         "", 1, "bad.txt:7:1: unknown tile '?'", false},
+        {"an unknown keyword", std::string("speed 3\n") + GoodLevel, "", 1, "bad.txt:1:1: unknown keyword",
+         false},
+        {"cars that run off the board", UnwinnableLevel, "", 1,
+         "bad.txt: cannot be won: kind 0 from (0, 0) leaves the board", false},
+        {"cars that run off the board, allowed", UnwinnableLevel, "--allow-unwinnable", 0,
+         "bad.txt: warning: kind 0 from (0, 0) leaves the board", true},
+        {"a name too long to show", GoodLevel, "", 1, "at most 31", false},
+        {"an unknown option", GoodLevel, "--fast", 2, "unknown option --fast", false},
+    };
+    for (const RefusalCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(Output().c_str());
+        std::string bad = WriteLevel("bad.txt", c.level);
+        std::string name = std::string(c.what).find("name") != std::string::npos
+                               ? std::string(40, 'n')
+                               : std::string("Pack");
+        RunResult result = Build(c.options + " " + name + " " + Output() + " " + bad);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_NE(result.messages.find(c.message), std::string::npos) << result.messages;
+        EXPECT_EQ(FileExists(Output()), c.writes);
+    }
+}
+
+TEST_F(Builder, RefusesMoreLevelsThanAPackHolds) {
+    std::string arguments = "Many " + Output();
+    for (int i = 0; i <= kMaxPackLevels; i++) arguments += " " + WriteLevel("l" + std::to_string(i) + ".txt", GoodLevel);
+    RunResult result = Build(arguments);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.messages.find("31 levels given, a pack holds at most 30"), std::string::npos);
+    EXPECT_FALSE(FileExists(Output()));
+}
+
+TEST_F(Builder, RefusesAMissingLevelFileAndKeepsNoHalfPack) {
+    std::string good = WriteLevel("good.txt", GoodLevel);
+    WriteBytes(Output(), {1, 2, 3});
+    RunResult result = Build("Pack " + Output() + " " + good + " " + dir.file("missing.txt"));
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.messages.find("missing.txt: cannot read"), std::string::npos);
+    EXPECT_EQ(ReadBytes(Output()), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_FALSE(FileExists(Output() + ".tmp"));
+}
+
+// The packs the build put beside the executable: listed, whole, and every
+// level's cars have a way home.
+TEST(SamplePacks, AreListedWithSixOrMoreSoundLevels) {
+    TempDir game;
+    StartHeadlessIn(game);
+    for (const char *file : {"rush-hour.pdb", "switchbacks.pdb"}) {
+        std::vector<uint8_t> bytes = ReadBytes(std::string(VANTOREL_BUILD_DIR) + "/TrackPacks/" + file);
+        ASSERT_FALSE(bytes.empty()) << file;
+        WriteBytes(game.file(std::string("TrackPacks/") + file), bytes);
+    }
+    memset(&s, 0, sizeof s);
+    ASSERT_EQ(SearchDBPACKS(), 2);
+    EXPECT_STREQ(PackName[1], "Rush Hour");
+    EXPECT_STREQ(PackName[2], "Switchbacks");
+    for (int pack = 1; pack <= 2; pack++) {
+        EXPECT_GE(NBLEVELS[pack], 6);
+        for (int l = 0; l < NBLEVELS[pack]; l++) {
+            SCOPED_TRACE(testing::Message() << PackName[pack] << " level " << l);
+            LevelBytes level;
+            std::copy(Lvl_[pack][l].data, Lvl_[pack][l].data + LEVEL_DATA_SIZE, level.begin());
+            EXPECT_EQ(RouteProblems(level), std::vector<std::string>{});
+            EXPECT_FALSE(TraceRoutes(level).empty());
+        }
+    }
+    ReleasePacks();
+}
+
+}  // namespace
