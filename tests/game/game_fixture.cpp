@@ -124,6 +124,17 @@ std::vector<uint8_t> LevelBytes(const LevelText &level) {
     return bytes;
 }
 
+LevelText Ring(bool crossingOpen) {
+    LevelText level;
+    level.rows = {crossingOpen ? "a.0>-.h.b..........." : "a.0>-.v.b...........",
+                  "|.......|...........",
+                  "d.-.-.0<c..........."};
+    level.waves[0] = 1;
+    level.intervals[0] = 10;
+    level.time = 10;
+    return level;
+}
+
 Rgb TileColour(int id) {
     return Rgb{uint8_t(8 * (id % 32)), uint8_t(4 * (id / 2)), 200};
 }

@@ -47,6 +47,11 @@ struct LevelText {
 };
 std::vector<uint8_t> LevelBytes(const LevelText &level);
 
+// A clockwise ring: kind 0 leaves (1,0) to the right and arrives at (3,2)
+// moving left, and the other way round; the crossing at (3,0) starts closed
+// to cars moving left or right unless asked open. One wave, 400 frames.
+LevelText Ring(bool crossingOpen = false);
+
 // Body colours of the pictures, by resource.
 Rgb TileColour(int tileId);   // 'bg__' id
 Rgb CarColour(int kind);

@@ -10,20 +10,6 @@
 
 namespace {
 
-// A clockwise ring: kind 0 leaves (1,0) to the right and arrives at (3,2)
-// moving left, and the other way round; the crossing at (3,0) starts closed
-// to cars moving left or right.
-LevelText Ring() {
-    LevelText level;
-    level.rows = {"a.0>-.v.b...........",
-                  "|.......|...........",
-                  "d.-.-.0<c..........."};
-    level.waves[0] = 1;
-    level.intervals[0] = 10;
-    level.time = 10;
-    return level;
-}
-
 LevelText Empty(int time = 255) {
     LevelText level;
     level.time = uint8_t(time);

@@ -1,0 +1,237 @@
+// The screens around play, driven through real events: the menu's pages and
+// arrows, the crash and game-over screens with "try again?", the time-out,
+// the level summary and the end of the pack.
+#include <string>
+
+#include "game_fixture.h"
+#include "platform/headless/headless.h"
+#include "resources/resources.h"
+#include "sound/sndmgr.h"
+
+namespace {
+
+const uint16_t *Display() { return HeadlessScreen() + TOP_STRIP_ROWS * DEVICE_WIDTH; }
+
+std::string ReadCentred(int y, const std::string &expected, const TextColours &ink) {
+    return ReadText(Display(), CentredX(expected), y, expected.size(), ink);
+}
+
+// Kind 0 leaves (0,0) to the right, kind 1 leaves (4,0) to the left: they
+// meet head-on in the middle.
+LevelText HeadOn() {
+    LevelText level;
+    level.rows = {"0>-.-.-.1<.........."};
+    level.waves[0] = 1;
+    level.waves[1] = 1;
+    level.time = 50;
+    return level;
+}
+
+class ScreensTest : public GameTest {
+protected:
+    void OpenMenu(const LevelText &level) {
+        StartWith({LevelBytes(level)});
+        Idle();
+        ASSERT_EQ(s.state, MenuInput);
+    }
+    void CrashHeadOn() {
+        OpenMenu(HeadOn());
+        Tap(80, 125);
+        Idle(2);   // level start, drawing frame
+        while (s.state == Playing) Idle();
+        ASSERT_EQ(s.state, Crash);
+    }
+};
+
+const struct {
+    int x, y;
+} NextPageArrow = {124, 128}, PreviousPageArrow = {34, 128}, LevelUpArrow = {124, 105},
+  LevelDownArrow = {94, 105}, PreviousPackArrow = {34, 75}, NextPackArrow = {124, 75};
+
+TEST_F(ScreensTest, MenuShowsThePlayPageFirst) {
+    OpenMenu(HeadOn());
+    EXPECT_EQ(ReadCentred(123, "play!", ButtonColours), "play!");
+    EXPECT_EQ(ReadText(Display(), 30, 100, 6, NormalColours), "level:");
+    EXPECT_EQ(ReadText(Display(), 102, 100, 2, NormalColours), " 1");
+}
+
+TEST_F(ScreensTest, PageArrowsGoRoundAndSkipOptionsOnlyGoingForward) {
+    OpenMenu(HeadOn());
+    ASSERT_EQ(SoundAvailable(), 0) << "no sound output in these tests";
+    struct {
+        bool next;
+        int page;
+        const char *title;
+    } steps[] = {{true, 1, "score table"}, {true, 3, "exit"},    {true, 0, "play!"},
+                 {false, 3, "exit"},       {false, 2, "options"}, {false, 1, "score table"}};
+    for (const auto &step : steps) {
+        if (step.next) Tap(NextPageArrow.x, NextPageArrow.y);
+        else Tap(PreviousPageArrow.x, PreviousPageArrow.y);
+        EXPECT_EQ(s.state, MenuDraw);
+        Idle();
+        EXPECT_EQ(option, step.page);
+        EXPECT_EQ(ReadCentred(123, step.title, ButtonColours), step.title);
+    }
+}
+
+TEST_F(ScreensTest, PenDownHighlightsPlayAndPenUpElsewhereRestoresIt) {
+    OpenMenu(HeadOn());
+    const TextColours pressed = {{{255, 128, 128}, {255, 255, 255}, {255, 196, 196}}};
+    PenDown(80, 125);
+    EXPECT_EQ(ReadCentred(123, "play!", pressed), "play!");
+    PenUp(80, 60);
+    EXPECT_EQ(s.state, MenuInput);
+    EXPECT_EQ(ReadCentred(123, "play!", ButtonColours), "play!");
+}
+
+TEST_F(ScreensTest, LevelArrowsStopAtTheUnlockedAndTheLastLevel) {
+    struct {
+        uint16_t unlocked, start;
+        int ups, downs;
+        uint16_t afterUps, afterDowns;
+    } cases[] = {{2, 0, 3, 3, 2, 0}, {17, 16, 2, 1, 17, 16}, {0, 0, 1, 1, 0, 0}};
+    for (const auto &c : cases) {
+        OpenMenu(HeadOn());
+        maxLevel[0] = c.unlocked;
+        Level[0] = c.start;
+        for (int i = 0; i < c.ups; i++) Tap(LevelUpArrow.x, LevelUpArrow.y), Idle();
+        EXPECT_EQ(Level[0], c.afterUps) << "unlocked " << c.unlocked;
+        for (int i = 0; i < c.downs; i++) Tap(LevelDownArrow.x, LevelDownArrow.y), Idle();
+        EXPECT_EQ(Level[0], c.afterDowns) << "unlocked " << c.unlocked;
+    }
+    EXPECT_EQ(ReadText(Display(), 102, 100, 2, NormalColours), " 1");
+}
+
+TEST_F(ScreensTest, PackArrowsWrapRound) {
+    const char *names[] = {"default", "hills", "docks"};
+    int32_t packs = NBPACKS;
+    const char *kept[3] = {PackName[0], PackName[1], PackName[2]};
+    OpenMenu(HeadOn());
+    NBPACKS = 3;
+    for (int p = 0; p < 3; p++) PackName[p] = names[p];
+    option = 2;
+    s.state = MenuDraw;
+    Idle();
+    struct {
+        bool next;
+        int pack;
+    } steps[] = {{false, 2}, {false, 1}, {true, 2}, {true, 0}, {true, 1}};
+    for (const auto &step : steps) {
+        if (step.next) Tap(NextPackArrow.x, NextPackArrow.y);
+        else Tap(PreviousPackArrow.x, PreviousPackArrow.y);
+        Idle();
+        EXPECT_EQ(s.pack, step.pack);
+    }
+    EXPECT_EQ(ReadCentred(71, "hills", NormalColours), "hills");
+    NBPACKS = packs;
+    for (int p = 0; p < 3; p++) PackName[p] = kept[p];
+    s.pack = 0;
+}
+
+TEST_F(ScreensTest, PlayDoesNothingInAPackWithoutLevels) {
+    int32_t packs = NBPACKS;
+    OpenMenu(HeadOn());
+    NBPACKS = 2;
+    NBLEVELS[1] = 0;
+    s.pack = 1;
+    Tap(80, 125);
+    EXPECT_EQ(s.state, MenuInput);
+    NBPACKS = packs;
+    s.pack = 0;
+}
+
+TEST_F(ScreensTest, ExitPageEndsTheLoop) {
+    OpenMenu(HeadOn());
+    option = 3;
+    PenDown(80, 125);
+    HeadlessPenUp(DeviceX(80), DeviceY(125));
+    EXPECT_EQ(Next().kind, EventAppStop);
+    EXPECT_EQ(s.state, MenuStart);
+}
+
+TEST_F(ScreensTest, ACrashShowsTheExplosionThenGameOverAtPenUp) {
+    CrashHeadOn();
+    ASSERT_EQ(s.crashCount, 1);
+    int x = s.crashX[0], y = s.crashY[0];
+    EXPECT_EQ(x, 32);
+    Idle();
+    EXPECT_EQ(s.state, CrashWait);
+    EXPECT_EQ(ScreenPixel(x + 4, y + 16 + 4), To565(ExplosionColour));
+    PenUp(10, 10);
+    EXPECT_EQ(s.state, GameOver);
+    Idle();
+    EXPECT_EQ(s.state, TryAgain);
+    EXPECT_EQ(ReadCentred(40, "game over", TitleColours), "game over");
+    EXPECT_EQ(ReadCentred(73, "try again?", NormalColours), "try again?");
+}
+
+TEST_F(ScreensTest, GameOverComesByItselfAfterFourSeconds) {
+    CrashHeadOn();
+    int events = 0;
+    while (events < 200 && (s.state == Crash || s.state == CrashWait)) {
+        Idle();
+        events++;
+    }
+    EXPECT_EQ(s.state, GameOver);
+    EXPECT_NEAR(events, 80, 1) << "frames of 50 ms";
+}
+
+TEST_F(ScreensTest, TryAgainYesReplaysTheLevelFromZero) {
+    CrashHeadOn();
+    PenUp(10, 10);
+    Idle();
+    s.score = 40;
+    Tap(80, 95);
+    EXPECT_EQ(s.state, LevelStart);
+    EXPECT_EQ(s.score, 0);
+    Idle();
+    EXPECT_EQ(s.state, Playing);
+    EXPECT_EQ(s.carCount, 0);
+    EXPECT_EQ(s.board[0], DepotTile(0, DirRight));
+    EXPECT_EQ(Level[0], 0);
+}
+
+TEST_F(ScreensTest, TryAgainNoReturnsToTheMenu) {
+    CrashHeadOn();
+    PenUp(10, 10);
+    Idle();
+    s.score = 40;
+    PenDown(80, 115);
+    EXPECT_EQ(s.state, TryAgain) << "a pen down only shows the choice";
+    PenUp(80, 115);
+    EXPECT_EQ(s.state, MenuStart);
+    EXPECT_EQ(s.score, 0);
+}
+
+TEST_F(ScreensTest, TimeOutSaysTimesUp) {
+    LevelText level;
+    level.time = 1;
+    OpenMenu(level);
+    Tap(80, 125);
+    Idle(2);
+    while (s.state == Playing) Idle();
+    EXPECT_EQ(s.state, GameOver);
+    Idle();
+    EXPECT_EQ(ReadCentred(40, "time's up!", TitleColours), "time's up!");
+}
+
+TEST_F(ScreensTest, FinishingTheLastLevelShowsTheEndOfThePack) {
+    OpenMenu(Ring(true));
+    Level[0] = maxLevel[0] = DEFAULT_PACK_LEVELS - 1;
+    Tap(80, 125);
+    Idle(2);
+    while (s.state == Playing) Idle();
+    ASSERT_EQ(s.state, LevelDone);
+    PenUp(80, 80);   // the summary's pen up
+    EXPECT_EQ(s.state, NextLevel);
+    Idle(3);   // next level, the screen's start, its drawing
+    EXPECT_EQ(s.state, PackDoneWait);
+    EXPECT_EQ(Level[0], DEFAULT_PACK_LEVELS - 1) << "the last level stays selected";
+    EXPECT_EQ(ReadCentred(65, "!!!congratulations!!!", ButtonColours), "!!!congratulations!!!");
+    std::string address = std::string("at ") + UpdatesAddress;
+    EXPECT_EQ(ReadCentred(101, address, NormalColours), address);
+    PenUp(80, 125);
+    EXPECT_EQ(s.state, MenuStart);
+}
+
+}  // namespace
