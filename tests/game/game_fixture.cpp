@@ -159,6 +159,13 @@ std::vector<ArchiveEntry> PictureEntries(void) {
 }
 
 void GameTest::StartWith(const std::vector<std::vector<uint8_t>> &levels) {
+    PrepareWith(levels);
+    InitResources();
+    FrmMainInit();
+    started = true;
+}
+
+void GameTest::PrepareWith(const std::vector<std::vector<uint8_t>> &levels) {
     Finish();
     std::vector<ArchiveEntry> entries = PictureEntries();
     for (int id = 0; id < DEFAULT_PACK_LEVELS && !levels.empty(); id++)
@@ -173,9 +180,6 @@ void GameTest::StartWith(const std::vector<std::vector<uint8_t>> &levels) {
     Pause = 0;
     isHighScore = 0;
     NBLEVELS[0] = DEFAULT_PACK_LEVELS;
-    InitResources();
-    FrmMainInit();
-    started = true;
 }
 
 void GameTest::TearDown() { Finish(); }

@@ -67,6 +67,9 @@ protected:
     // Writes the archive (pictures, fonts, the given default-pack levels,
     // repeated to 18) and loads it as the program would.
     void StartWith(const std::vector<std::vector<uint8_t>> &levels);
+    // The same files and a fresh game record, without loading anything: for
+    // tests that run the whole program.
+    void PrepareWith(const std::vector<std::vector<uint8_t>> &levels);
     void TearDown() override;
     // Releases what a start loaded; a test may start several times.
     void Finish();

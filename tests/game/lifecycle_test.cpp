@@ -1,0 +1,152 @@
+// The whole program on the headless platform: PilotMain's launch, its loop fed
+// by a script of device events, pause, and the stop.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/main.h"
+#include "game_fixture.h"
+#include "platform/headless/headless.h"
+#include "platform/video.h"
+#include "resources/resources.h"
+
+namespace {
+
+// A step of a script: once ready() holds while the game waits for an event,
+// act() queues what the player does next.
+struct Step {
+    std::function<bool()> ready;
+    std::function<void()> act;
+};
+
+std::vector<Step> script;
+size_t nextStep;
+int waits;
+enum { MAX_WAITS = 100000 };
+
+void Quit() {
+    DeviceEvent quit = {};
+    quit.type = DEV_QUIT;
+    HeadlessQueueEvent(quit);
+}
+
+void RunScript() {
+    if (++waits > MAX_WAITS) {
+        Quit();   // a script that stalls ends the program; the test sees the unfinished step
+        return;
+    }
+    if (nextStep < script.size() && script[nextStep].ready()) script[nextStep++].act();
+}
+
+const uint16_t *Display() { return HeadlessScreen() + TOP_STRIP_ROWS * DEVICE_WIDTH; }
+
+class LifecycleTest : public GameTest {
+protected:
+    void Run(std::vector<Step> steps) {
+        script = std::move(steps);
+        nextStep = 0;
+        waits = 0;
+        HeadlessSetIdleHook(RunScript);
+        EXPECT_EQ(PilotMain(1), 0u);
+        HeadlessSetIdleHook(nullptr);
+        EXPECT_EQ(nextStep, script.size()) << "the script stalled";
+        FrmMainClose();
+    }
+    static void TapAt(int x, int y) {
+        HeadlessPenDown(DeviceX(x), DeviceY(y));
+        HeadlessPenUp(DeviceX(x), DeviceY(y));
+    }
+    static void PenDownAt(int x, int y) { HeadlessPenDown(DeviceX(x), DeviceY(y)); }
+    static Step InMenuTapPlay() {
+        return {[] { return s.state == MenuInput; }, [] { TapAt(80, 125); }};
+    }
+};
+
+TEST_F(LifecycleTest, ALevelPlayedFromTheMenuToItsSummary) {
+    PrepareWith({LevelBytes(Ring())});
+    std::string summary[4];
+    int32_t timeLeft = -1;
+    Run({InMenuTapPlay(),
+         {[] { return s.state == Playing && s.carCount == 1 && s.carX[0] == 32; },
+          [] { PenDownAt(3 * 16 + 8, 16 + 8); }},
+         {[] { return s.state == LevelDoneWait; },
+          [&] {
+              timeLeft = s.timeLeft;
+              const int rows[4] = {70, 80, 90, 105};
+              for (int i = 0; i < 4; i++) summary[i] = ReadText(Display(), 110, rows[i], 5, NormalColours);
+              TapAt(80, 80);
+          }},
+         {[] { return s.state == Playing && Level[0] == 1; }, Quit}});
+    char timeBonus[16], total[16];
+    snprintf(timeBonus, sizeof timeBonus, "%05d", timeLeft / 10);
+    snprintf(total, sizeof total, "%05d", 10 + 100 + timeLeft / 10);
+    EXPECT_EQ(summary[0], "00010") << "old score: two cars delivered";
+    EXPECT_EQ(summary[1], "00100") << "level bonus of the first level";
+    EXPECT_EQ(summary[2], timeBonus);
+    EXPECT_EQ(summary[3], total);
+    EXPECT_EQ(Level[0], 1) << "the next level is selected";
+    EXPECT_EQ(maxLevel[0], 1) << "and unlocked";
+}
+
+TEST_F(LifecycleTest, PauseStopsTheClockAndItsChoicesWork) {
+    PrepareWith({LevelBytes(Ring())});
+    int32_t paused = 0, strip = 0;
+    int waitsPaused = 0;
+    std::string overlay;
+    Run({InMenuTapPlay(),
+         {[] { return s.state == Playing && Offscreen && s.timeLeft < 390; },
+          [&] {
+              paused = s.timeLeft;
+              HeadlessKeyDown('p');
+          }},
+         {[] { return Pause == 1; },
+          [&] {
+              overlay = ReadText(Display(), CentredX("continue"), 80, 8, TitleColours);
+              waitsPaused = waits;
+              HeadlessKeyDown(273);   // a key while paused changes nothing
+          }},
+         {[&] { return Pause == 1 && waits > waitsPaused + 5 && s.timeLeft == paused; },
+          [] { PenDownAt(80, 85); }},   // "continue"
+         {[] { return Pause == 0; },
+          [] {
+              for (int key : {11, 12, 0x0505}) HeadlessKeyDown(key);   // the platform's own keys
+          }},
+         {[&] { return Pause == 0 && s.timeLeft < paused - 5; },
+          [&] {
+              strip = s.timeLeft;
+              HeadlessPenDown(100, 10);   // the top strip
+          }},
+         {[&] { return Pause == 1 && s.timeLeft == strip; }, [] { PenDownAt(80, 105); }},   // "exit"
+         {[] { return s.state == MenuInput; }, Quit}});
+    EXPECT_EQ(overlay, "continue");
+}
+
+TEST_F(LifecycleTest, AStopDuringPlayRunsOneMoreFrame) {
+    PrepareWith({LevelBytes(Ring())});
+    int32_t before = 0;
+    Run({InMenuTapPlay(), {[] { return s.state == Playing && s.timeLeft < 390; },
+                           [&] {
+                               before = s.timeLeft;
+                               Quit();
+                           }}});
+    EXPECT_EQ(s.state, Playing);
+    EXPECT_EQ(s.timeLeft, before - 1);
+}
+
+TEST_F(LifecycleTest, OnlyLaunchCodeOneStartsTheGame) {
+    PrepareWith({LevelBytes(Ring())});
+    for (uint16_t code : {0, 2, 0x8001}) EXPECT_EQ(PilotMain(code), 0u);
+    EXPECT_EQ(HeadlessRefreshedPixels(), 0u) << "nothing was drawn";
+    EXPECT_FALSE(FileExists(dir.file("pref0.prf")));
+}
+
+TEST_F(LifecycleTest, TwentyPacedFramesTakeOneVirtualSecond) {
+    PrepareWith({});
+    FrmMainInit();
+    uint32_t start = lastTime;
+    for (int frame = 0; frame < 20; frame++) Delay();
+    EXPECT_GE(lastTime - start, 1000u);
+    EXPECT_LE(lastTime - start, 1000u + 20u) << "a frame overshoots by less than a tick";
+}
+
+}  // namespace
