@@ -306,3 +306,68 @@ TEST_F(PlayTest, ALevelWithoutCarsEndsByTimeOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// Level descriptions come from outside (track packs): what they hold beyond
+// the game's limits is read so that no table overflows and every level ends.
+class OutsideLevelTest : public GameTest {
+protected:
+    void PlayBytes(const std::vector<uint8_t> &bytes) {
+        StartWith({bytes});
+        StartSelectedLevel();
+    }
+};
+
+TEST_F(OutsideLevelTest, TilesWithoutMeaningAreEmpty) {
+    std::vector<uint8_t> bytes(LEVEL_DATA_SIZE, 0);
+    const uint8_t codes[] = {6, 11, 16, 31, 48, 255, TileStraightH, CurveTopRight, 47};
+    for (size_t i = 0; i < sizeof codes; i++) bytes[i] = codes[i];
+    bytes[LEVEL_TIME] = 10;
+    PlayBytes(bytes);
+    const uint8_t read[] = {0, 0, 0, 0, 0, 0, TileStraightH, CurveTopRight, 47};
+    for (size_t i = 0; i < sizeof read; i++) EXPECT_EQ(s.board[i], read[i]) << "code " << int(codes[i]);
+    EXPECT_EQ(s.depotCount, 1);
+}
+
+TEST_F(OutsideLevelTest, DepotsBeyondTheTenthAreEmpty) {
+    std::vector<uint8_t> bytes(LEVEL_DATA_SIZE, 0);
+    for (int cell = 0; cell < 12; cell++) bytes[size_t(cell) * 7] = uint8_t(DepotTile(cell % 4, DirDown));
+    bytes[LEVEL_WAVES + 0] = 1;
+    bytes[LEVEL_TIME] = 10;
+    PlayBytes(bytes);
+    EXPECT_EQ(s.depotCount, MAX_DEPOTS);
+    EXPECT_EQ(s.board[9 * 7], DepotTile(1, DirDown));
+    EXPECT_EQ(s.board[10 * 7], TileEmpty);
+    EXPECT_EQ(s.board[11 * 7], TileEmpty);
+}
+
+TEST_F(OutsideLevelTest, ATimeOfZeroStillEnds) {
+    std::vector<uint8_t> bytes(LEVEL_DATA_SIZE, 0);
+    PlayBytes(bytes);
+    EXPECT_EQ(s.timeLimit, 10);
+    EXPECT_EQ(s.timeLeft, 40);
+    for (int frame = 0; frame < 100 && s.state == Playing; frame++) Idle();
+    EXPECT_EQ(s.state, GameOver);
+}
+
+TEST_F(OutsideLevelTest, WavesOfAKindWithoutDepotAreDropped) {
+    LevelText level;
+    level.rows = {"0v.................."};
+    level.waves[0] = 2;
+    level.waves[2] = 5;
+    PlayBytes(LevelBytes(level));
+    EXPECT_EQ(s.wavesLeft[0], 2);
+    EXPECT_EQ(s.wavesLeft[2], 0);
+}
+
+TEST_F(OutsideLevelTest, AMissingLevelLeadsBackToTheMenu) {
+    StartWith({LevelBytes(Ring())});
+    UnlockRsc(&Lvl_[0][3], 1);
+    Level[0] = 3;
+    s.state = LevelStart;
+    Idle();
+    EXPECT_EQ(s.state, MenuInput);
+}
+
+}  // namespace
