@@ -12,9 +12,7 @@
 #include "sound/samples.h"
 #include "sound/sndmgr.h"
 
-#ifndef VANTOREL_UPDATES_URL
-#define VANTOREL_UPDATES_URL "example.org"
-#endif
+// A build setting: where players find updates.
 const char UpdatesAddress[] = VANTOREL_UPDATES_URL;
 
 enum {
