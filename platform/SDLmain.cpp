@@ -50,6 +50,7 @@ int32_t SDLCreaWin(void) {
     rVIDEO_BASE = static_cast<uint16_t *>(screen->pixels);
     VIDEO_BASE = rVIDEO_BASE + TOP_STRIP_ROWS * VIDEO_WIDTH;
     SDL_UpdateRect(screen, 0, 0, DEVICE_WIDTH, DEVICE_HEIGHT);
+    PaintStrips();
     SDL_WM_SetCaption("Vantorel", "Vantorel");
     SDL_EventState(SDL_SYSWMEVENT, SDL_IGNORE);
     SDL_EventState(SDL_ACTIVEEVENT, SDL_ENABLE);

@@ -38,3 +38,6 @@ void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height);
 // LocalDirectory from the executable's full path, and the track-pack folder
 // beside it, created when missing.
 void SetProgramDirectories(const char *executablePath);
+// The two strips of the screen from 'back' #3 (top) and #2 (bottom), when the
+// archive has them, then the whole screen shown.
+void PaintStrips(void);

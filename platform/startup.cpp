@@ -1,9 +1,12 @@
-// Start-up steps shared by the backends: the program's directories.
+// Start-up steps shared by the backends: the program's directories and the strips.
 #include <string.h>
 
+#include "gif/giflib.h"
 #include "platform/SDLinterface.h"
 #include "platform/device.h"
+#include "platform/video.h"
 #include "platform/wince/wince.h"
+#include "resources/resources.h"
 
 void SetProgramDirectories(const char *executablePath) {
     LocalDirectory[0] = 0;
@@ -19,4 +22,23 @@ void SetProgramDirectories(const char *executablePath) {
     snprintf(packs, sizeof packs, "%sTrackPacks", LocalDirectory);
     MultiByteToWideChar(CP_ACP, 0, packs, -1, PackDirectory, 255);
     CreateDirectoryW(PackDirectory, 0);
+}
+
+// A picture wider or taller than its strip is cut to it, row by row.
+static void PaintStrip(uint16_t id, int32_t firstRow, int32_t rows) {
+    BitmapRecord *picture = BmpCreateFromGifRsc(RscType("back"), id);
+    if (!picture) return;
+    int32_t width = picture->width < DEVICE_WIDTH ? int32_t(picture->width) : int32_t(DEVICE_WIDTH);
+    int32_t height = picture->height < rows ? picture->height : rows;
+    const uint16_t *from = _BmpGetBits(picture);
+    for (int32_t row = 0; row < height; row++)
+        memcpy(rVIDEO_BASE + (firstRow + row) * DEVICE_WIDTH, from + row * picture->width,
+               size_t(width) * 2);
+    _BmpDelete(picture);
+    DeviceUpdateRect(0, 0, DEVICE_WIDTH, DEVICE_HEIGHT);
+}
+
+void PaintStrips(void) {
+    PaintStrip(2, BOTTOM_STRIP_ROW, DEVICE_HEIGHT - BOTTOM_STRIP_ROW);
+    PaintStrip(3, 0, TOP_STRIP_ROWS);
 }

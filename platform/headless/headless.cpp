@@ -81,6 +81,7 @@ void HeadlessStart(const char *directory) {
     refreshedPixels = 0;
     refreshCount = 0;
     idleHook = 0;
+    PaintStrips();
 }
 
 void HeadlessQueueEvent(const DeviceEvent &event, uint32_t atTick) {
