@@ -1,0 +1,38 @@
+#!/bin/sh
+# program_test.sh CASE PROGRAM: runs a copy of the program in a fresh folder.
+set -eu
+case_name=$1
+program=$2
+build=$(dirname "$program")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cp "$program" "$build/index.bin" "$build/data.bin" "$dir/"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+case $case_name in
+start-stop)
+    # A stop request from the system (SIGTERM) ends the program as a quit does:
+    # status 0, the preferences and the export written beside it.
+    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$dir/vantorel" >"$dir/out" 2>&1 &
+    pid=$!
+    sleep 2
+    kill -TERM $pid
+    status=0
+    wait $pid || status=$?
+    [ $status -eq 0 ] || fail "status $status: $(cat "$dir/out")"
+    [ -d "$dir/TrackPacks" ] || fail "no TrackPacks folder beside the program"
+    [ "$(stat -c %s "$dir/pref0.prf")" -eq 988 ] || fail "pref0.prf is not 988 bytes"
+    [ "$(stat -c %s "$dir/pref1.prf")" -eq 40 ] || fail "pref1.prf is not 40 bytes"
+    [ "$(stat -c %s "$dir/ZRHISCORES.BIN")" -eq 62 ] || fail "ZRHISCORES.BIN is not 62 bytes"
+    ;;
+no-display)
+    status=0
+    env -u DISPLAY -u SDL_VIDEODRIVER "$dir/vantorel" >"$dir/out" 2>"$dir/err" </dev/null || status=$?
+    [ $status -eq 1 ] || fail "status $status, expected 1"
+    [ "$(wc -l <"$dir/err")" -eq 1 ] || fail "expected one line on standard error: $(cat "$dir/err")"
+    grep -q "display" "$dir/err" || fail "the message does not name the display: $(cat "$dir/err")"
+    ;;
+*) fail "unknown case $case_name" ;;
+esac
+echo "ok: $case_name"
