@@ -118,6 +118,17 @@ TEST_F(Packs, FilesThatAreNotPacksTakeNoNumber) {
     EXPECT_STREQ(PackName[1], "Real");
 }
 
+// Paths hold 260 characters with their terminator, as on the handheld.
+TEST_F(Packs, PackWhosePathPassesThePathLimitIsSkipped) {
+    std::string directory = dir.file("TrackPacks/");
+    ASSERT_LT(directory.size(), 100u);
+    std::string longName = std::string(MAX_PATH - directory.size(), 'x') + ".pdb";
+    AddPack(longName, "too long a path");
+    AddPack("short.pdb", "short");
+    EXPECT_EQ(SearchDBPACKS(), 1);
+    EXPECT_STREQ(PackName[1], "short");
+}
+
 struct LevelRunCase {
     const char *what;
     std::vector<Resource> levels;
