@@ -10,8 +10,11 @@
 
 #include "built_archive.h"
 #include "canvas.h"
+#include "gif/giflib.h"
+#include "platform/headless/headless.h"
 #include "pictures.h"
 #include "quantise.h"
+#include "platform/video.h"
 #include "resources/resources.h"
 
 namespace {
@@ -111,6 +114,38 @@ TEST_F(BuiltPictures, TheArchiveHoldsWhatWasDrawn) {
         std::vector<uint16_t> drawn;
         for (uint8_t index : indexed.indices) drawn.push_back(indexed.palette[index]);
         EXPECT_EQ(DecodeWithGiflib(BuiltResource(TypeCode(spec.type), spec.id)).pixels, drawn);
+    }
+}
+
+TEST_F(BuiltPictures, TheGamesDecoderReadsThemAsGiflibDoes) {
+    for (const PictureSpec &spec : Pictures()) {
+        SCOPED_TRACE(Name(spec.type, spec.id));
+        Decoded reference = DecodeWithGiflib(BuiltResource(TypeCode(spec.type), spec.id));
+        BitmapRecord *bitmap = BmpCreateFromGifRsc(TypeCode(spec.type), spec.id);
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->width, reference.width);
+        EXPECT_EQ(bitmap->height, reference.height);
+        const uint16_t *pixels = BitmapPixels(bitmap);
+        EXPECT_EQ(std::vector<uint16_t>(pixels, pixels + size_t(bitmap->width) * bitmap->height), reference.pixels);
+        _BmpDelete(bitmap);
+    }
+}
+
+TEST_F(BuiltPictures, TheStripsShowWhenTheProgramStarts) {
+    ResetArchive();
+    HeadlessStart(VANTOREL_BUILD_DIR);
+    const uint16_t *screen = HeadlessScreen();
+    const struct {
+        uint16_t id;
+        int firstRow, rows;
+    } strips[] = {{3, 0, TOP_STRIP_ROWS}, {2, BOTTOM_STRIP_ROW, DEVICE_HEIGHT - BOTTOM_STRIP_ROW}};
+    for (const auto &strip : strips) {
+        SCOPED_TRACE(Name("back", strip.id));
+        Decoded picture = DecodeWithGiflib(BuiltResource(TypeCode("back"), strip.id));
+        ASSERT_EQ(picture.pixels.size(), size_t(DEVICE_WIDTH) * size_t(strip.rows));
+        EXPECT_EQ(std::vector<uint16_t>(screen + strip.firstRow * DEVICE_WIDTH,
+                                        screen + (strip.firstRow + strip.rows) * DEVICE_WIDTH),
+                  picture.pixels);
     }
 }
 
