@@ -1,0 +1,302 @@
+// Whole runs of the program on one directory: a run stopped in play or on the
+// level summary, and the next run, which takes up where it stopped. Each run is
+// a child process, so it starts from the zeroed globals of a fresh program.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/FrmMain.h"
+#include "game/GameState.h"
+#include "game/main.h"
+#include "game_fixture.h"
+#include "platform/headless/headless.h"
+#include "prefs_fixture.h"
+#include "resources/resources.h"
+
+namespace {
+
+struct Snapshot {
+    GameState game;
+    uint16_t level, maxLevel;
+    int32_t announcedRank;
+    uint32_t scores[SCORE_SLOTS];   // the default pack's table
+};
+
+// Two rings, one per car kind, each with two depots facing round the ring, and
+// a crossing off the routes that the runs switch.
+LevelText TwoRings() {
+    LevelText level;
+    level.rows = {
+        "a.0>-.-.b...........", "|.......|...........", "d.-.-.0<c...........",
+        "....................", "..........a.1>-.-.b.", "..........|.......|.",
+        "..........d.-.-.1<c.", "....................", "..............h.....",
+    };
+    level.waves[0] = 2;
+    level.intervals[0] = 10;
+    level.waves[1] = 1;
+    level.intervals[1] = 12;
+    level.time = 20;
+    return level;
+}
+
+// The rings and a depot whose car leaves the board: the level can only end by
+// time-out, with the six ring cars delivered.
+LevelText RingsAndACarThatNeverArrives() {
+    LevelText level = TwoRings();
+    level.rows[8] = "..............h...2>";
+    level.waves[2] = 1;
+    return level;
+}
+
+constexpr uint32_t RING_CARS_POINTS = 6 * 5;
+constexpr int CROSSING_CELL = 8 * BOARD_COLUMNS + 7;
+constexpr int RUN_IDLE_LIMIT = 20000;   // a run that loses its way still ends
+
+// The running child's script: called at every idle moment (no event queued,
+// the program about to wait), with the count of those moments so far.
+std::function<void(int idle)> Script;
+int Idles;
+int SnapshotPipe = -1;
+bool Quitting;
+
+void SendSnapshot() {
+    Snapshot shot = {s, Level[0], maxLevel[0], isHighScore, {}};
+    const int16_t pack = s.pack;
+    s.pack = 0;
+    for (int32_t i = 0; i < SCORE_SLOTS; i++) shot.scores[i] = GetScore(i);
+    s.pack = pack;
+    ssize_t written = write(SnapshotPipe, &shot, sizeof shot);
+    (void)written;
+}
+
+void Quit() {
+    if (Quitting) return;
+    Quitting = true;
+    DeviceEvent quit = {};
+    quit.type = DEV_QUIT;
+    HeadlessQueueEvent(quit);
+}
+
+void OnIdle() {
+    int idle = Idles++;
+    if (Quitting) return;
+    if (idle >= RUN_IDLE_LIMIT) return Quit();
+    Script(idle);
+}
+
+// Device point of a logical point (the inverse of the event translation).
+int DeviceX(int x) { return (3 * x + 1) / 2; }
+int DeviceY(int y) { return (3 * y + 49) / 2; }
+
+void Tap(int x, int y) {
+    HeadlessPenDown(DeviceX(x), DeviceY(y));
+    HeadlessPenUp(DeviceX(x), DeviceY(y));
+}
+
+void TapPlayInTheMenu() { Tap(85, 125); }
+void TapCrossing() { HeadlessPenDown(DeviceX(7 * 16 + 8), DeviceY(16 + 8 * 16 + 8)); }
+
+// Runs the program once on dir; returns the snapshots the script sent, then
+// the game as the run left it (what it saved).
+std::vector<Snapshot> RunProgram(const TempDir &dir, std::function<void(int)> script) {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        SnapshotPipe = fds[1];
+        StartHeadlessIn(dir);
+        Script = std::move(script);
+        HeadlessSetIdleHook(OnIdle);
+        PilotMain(1);
+        SendSnapshot();
+        _exit(Idles >= RUN_IDLE_LIMIT ? 2 : 0);
+    }
+    close(fds[1]);
+    std::vector<Snapshot> shots;
+    Snapshot shot;
+    while (read(fds[0], &shot, sizeof shot) == ssize_t(sizeof shot)) shots.push_back(shot);
+    close(fds[0]);
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the run ended badly (status " << status << ")";
+    return shots;
+}
+
+// Saving fills in the progress, the volume and the pack checksum, and the next
+// start records its start-up volume; the rest is the game as it ran.
+std::string PlayDifferences(GameState a, const GameState &b) {
+    a.defaultLevel = b.defaultLevel;
+    a.defaultMaxLevel = b.defaultMaxLevel;
+    a.startVolume = b.startVolume;
+    a.volume = b.volume;
+    a.packCheckSum = b.packCheckSum;
+    return GameDifferences(a, b);
+}
+
+class Resume : public ::testing::Test {
+protected:
+    void SetUp() override { WriteLevels(TwoRings()); }
+
+    void WriteLevels(const LevelText &level) {
+        std::vector<ArchiveEntry> entries = PictureEntries();
+        for (int id = 0; id < DEFAULT_PACK_LEVELS; id++)
+            entries.push_back({"lvl_", uint16_t(id), LevelBytes(level)});
+        WriteTestArchive(dir.path(), entries);
+    }
+
+    // Taps "play!", switches the crossing in the fifth frame, and at the
+    // Playing idle moment atFrame runs stop (when given) or sends snapshots.
+    static std::function<void(int)> PlayScript(int atFrame, std::function<void()> stop,
+                                               int snapshots = 0) {
+        auto frame = std::make_shared<int>(0);
+        return [=](int idle) {
+            if (idle == 0) return TapPlayInTheMenu();
+            if (s.state != Playing) return;
+            int f = ++*frame;
+            if (f == 5) TapCrossing();
+            if (f == atFrame && stop) stop();
+            if (!stop && f >= atFrame) {
+                SendSnapshot();
+                if (f == atFrame + snapshots - 1) Quit();
+            }
+        };
+    }
+
+    TempDir dir;
+};
+
+TEST_F(Resume, GameStoppedInPlayGoesOnFromTheMomentOfTheStop) {
+    constexpr int STOP_FRAME = 16;
+    const struct {
+        const char *how;
+        std::function<void()> stop;
+        int framesAfterStop;   // frames the stop itself plays
+    } stops[] = {
+        {"application stop", Quit, 1},
+        // Escape opens the pause on its press and stops on its release: no
+        // frame moves in between.
+        {"Escape", [] { HeadlessKeyDown(27), HeadlessKeyUp(27), Quitting = true; }, 0},
+    };
+
+    // A run that is not stopped: the frames around the stop, as they should be.
+    const std::vector<Snapshot> reference = RunProgram(dir, PlayScript(STOP_FRAME, nullptr, 3));
+    ASSERT_EQ(reference.size(), 4u);
+    const GameState &atStop = reference[0].game;
+    ASSERT_EQ(atStop.state, Playing);
+    ASSERT_GT(atStop.carCount, 2) << "cars of both kinds on their way";
+    ASSERT_EQ(atStop.wavesLeft[0], 1) << "a wave still to come";
+    ASSERT_EQ(atStop.board[CROSSING_CELL], CrossingOpenV) << "the tap switched the crossing";
+
+    for (const auto &stop : stops) {
+        SCOPED_TRACE(stop.how);
+        unlink(dir.file("pref0.prf").c_str());
+        const std::vector<Snapshot> stopped = RunProgram(dir, PlayScript(STOP_FRAME, stop.stop));
+        ASSERT_EQ(stopped.size(), 1u);
+        const GameState &saved = stopped[0].game;
+        EXPECT_EQ(PlayDifferences(reference[stop.framesAfterStop].game, saved), "")
+            << "the save holds the game of the moment of the stop";
+
+        std::vector<Snapshot> resumed = RunProgram(dir, [](int idle) {
+            SendSnapshot();
+            if (idle == 2) Quit();
+        });
+        ASSERT_EQ(resumed.size(), 4u);
+        EXPECT_EQ(GameDifferences(resumed[0].game, saved), "") << "restored whole";
+        EXPECT_EQ(GameDifferences(resumed[1].game, saved), "") << "the first event only draws";
+        EXPECT_EQ(PlayDifferences(reference[stop.framesAfterStop + 1].game, resumed[2].game), "")
+            << "the next frame moves on from the stop";
+        EXPECT_EQ(resumed[2].game.state, Playing);
+    }
+}
+
+TEST_F(Resume, GameStoppedOnTheLevelSummaryStartsTheNextLevel) {
+    const std::vector<Snapshot> stopped = RunProgram(dir, [](int idle) {
+        if (idle == 0) return TapPlayInTheMenu();
+        if (s.state == LevelDoneWait) Quit();
+    });
+    ASSERT_EQ(stopped.size(), 1u);
+    const Snapshot &saved = stopped[0];
+    ASSERT_EQ(saved.game.state, LevelDoneWait);
+    ASSERT_EQ(saved.level, 0);
+    const uint32_t delivered = 3 * 2 * 5;
+    ASSERT_GT(saved.game.score, delivered) << "the summary added the level's bonus";
+
+    const std::vector<Snapshot> resumed = RunProgram(dir, [](int idle) {
+        if (idle == 0 || s.state == Playing) SendSnapshot();
+        if (s.state == Playing) Quit();
+    });
+    ASSERT_EQ(resumed.size(), 3u);
+    EXPECT_EQ(resumed[0].game.state, NextLevel);
+    const Snapshot &next = resumed[1];
+    EXPECT_EQ(next.game.state, Playing);
+    EXPECT_EQ(next.level, 1) << "straight into the next level";
+    EXPECT_EQ(next.maxLevel, 1) << "and it is unlocked";
+    EXPECT_EQ(next.game.score, saved.game.score) << "the bonus is counted once";
+    EXPECT_EQ(next.game.carCount, 0);
+    EXPECT_EQ(resumed[2].level, 1) << "saved again at the next level";
+}
+
+using Scores = std::vector<uint32_t>;
+
+// The table page shows five places, so only those are announced; the rest of
+// the ten are kept all the same.
+TEST_F(Resume, GameOverAnnouncesOnlyTheFiveBestPlaces) {
+    WriteLevels(RingsAndACarThatNeverArrives());
+    const struct {
+        const char *what;
+        Scores before;
+        int32_t announced;
+        Scores after;
+    } cases[] = {
+        {"empty table", Scores(10, 0), 1, {30, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"fifth place", {90, 80, 70, 60, 20, 10, 5, 4, 3, 2}, 5,
+         {90, 80, 70, 60, 30, 20, 10, 5, 4, 3}},
+        {"equal to the fifth", {90, 80, 70, 60, 30, 10, 5, 4, 3, 2}, 0,
+         {90, 80, 70, 60, 30, 30, 10, 5, 4, 3}},
+        {"seventh place", {90, 80, 70, 60, 50, 40, 20, 10, 5, 1}, 0,
+         {90, 80, 70, 60, 50, 40, 30, 20, 10, 5}},
+        {"not above the tenth", {99, 98, 97, 96, 95, 94, 93, 92, 91, 30}, 0,
+         {99, 98, 97, 96, 95, 94, 93, 92, 91, 30}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        unlink(dir.file("pref0.prf").c_str());
+        unlink(dir.file("pref1.prf").c_str());
+        const Scores before = c.before;
+        const std::vector<Snapshot> run = RunProgram(dir, [before](int idle) {
+            if (idle == 0) {
+                for (int32_t i = 0; i < SCORE_SLOTS; i++) PutScore(i, before[size_t(i)]);
+                return TapPlayInTheMenu();
+            }
+            if (s.state == TryAgain) {
+                SendSnapshot();
+                Quit();
+            }
+        });
+        ASSERT_EQ(run.size(), 2u);
+        const Snapshot &over = run[0];
+        ASSERT_EQ(over.game.timeLeft, 0) << "the level ended by time-out";
+        ASSERT_EQ(over.game.score, RING_CARS_POINTS);
+        EXPECT_EQ(over.announcedRank, c.announced);
+        EXPECT_EQ(Scores(over.scores, over.scores + SCORE_SLOTS), c.after);
+
+        const std::vector<Snapshot> next = RunProgram(dir, [](int) {
+            SendSnapshot();
+            Quit();
+        });
+        ASSERT_FALSE(next.empty());
+        EXPECT_EQ(Scores(next[0].scores, next[0].scores + SCORE_SLOTS), c.after)
+            << "the table survives into the next run";
+    }
+}
+
+}  // namespace
