@@ -43,8 +43,6 @@ const Triple TITLE = Colours(255, 255, 128, 255, 0, 0, 255, 128, 64);
 const Triple BUTTON = Colours(255, 0, 0, 255, 255, 0, 255, 128, 0);
 const Triple LABEL = Colours(0, 0, 255, 200, 200, 200, 100, 100, 220);
 
-uint32_t Type(const char (&name)[5]) { return RscType(name); }
-
 void Text(int32_t x, int32_t y, const char *text, const Triple &colours) {
     PutText(x, y, text, colours.first, colours.second, colours.third);
 }
@@ -53,25 +51,33 @@ void Centred(int32_t y, const char *text, const Triple &colours) {
     PutmText(80 - TextSize(text) / 2, y, text, colours.first, colours.second, colours.third);
 }
 
-// A panel is an off-screen window the width of the device screen.
+// A panel is an off-screen window the width of the device screen, drawn into
+// while it lives.
 struct Panel {
     WindowRecord *window;
     explicit Panel(int32_t height) {
         uint16_t error = 0;
         window = WinCreateOffscreenWindow(SCREEN_WIDTH, height, 0, &error);
+        if (!window) FatalError("no memory for a panel of the sheet");
         _WinSetDrawWindow(window);
     }
+    ~Panel() {
+        _WinSetDrawWindow(nullptr);
+        WinDeleteWindow(window, 0);
+    }
+    Panel(const Panel &) = delete;
+    Panel &operator=(const Panel &) = delete;
 };
 
 // The strips around a screen panel, where the display shows them.
 void Strips() {
-    DrawGif(Type("back"), 3, 0, 0);
-    DrawGif(Type("back"), 2, 0, BOARD_TOP + 160);
+    DrawGif(RscType("back"), 3, 0, 0);
+    DrawGif(RscType("back"), 2, 0, BOARD_TOP + 160);
 }
 
 void MenuScreen() {
     Strips();
-    DrawGif(Type("back"), 1, 0, BOARD_TOP);
+    DrawGif(RscType("back"), 1, 0, BOARD_TOP);
     LoadFont(0);
     Text(30, BOARD_TOP + 100, "level:", NORMAL);
     Text(90, BOARD_TOP + 100, "<", NORMAL);
@@ -107,7 +113,7 @@ void PlayScreen() {
     Bar(104, top + 5, 10, 6, 0);
     Text(132, top + 4, "01250", NORMAL);
     LoadFont(0);
-    DrawGif(Type("back"), 0, 0, top + 16);
+    DrawGif(RscType("back"), 0, 0, top + 16);
     for (int row = 0; row < 9; row++)
         for (int column = 0; column < 10; column++)
             if (SAMPLE_BOARD[row][column]) _WinDrawBitmap(BG[SAMPLE_BOARD[row][column]], 16 * column, top + 16 + 16 * row);
@@ -121,7 +127,7 @@ void PlayScreen() {
 void PauseScreen() {
     PlayScreen();
     Darker(20, BOARD_TOP + 40, 140, BOARD_TOP + 120);
-    DrawTGif(Type("imag"), 2, 47, BOARD_TOP + 45);
+    DrawTGif(RscType("imag"), 2, 47, BOARD_TOP + 45);
     LoadFont(0);
     Centred(BOARD_TOP + 80, "continue", TITLE);
     Centred(BOARD_TOP + 100, "exit", TITLE);
@@ -143,7 +149,7 @@ void LevelDoneScreen() {
 
 void PackDoneScreen() {
     Strips();
-    DrawGif(Type("back"), 1, 0, BOARD_TOP);
+    DrawGif(RscType("back"), 1, 0, BOARD_TOP);
     LoadFont(1);
     Darker(10, BOARD_TOP + 60, 150, BOARD_TOP + 115);
     Centred(BOARD_TOP + 65, "!!!congratulations!!!", BUTTON);
@@ -169,7 +175,7 @@ void Row(int32_t y, const char *label, const std::vector<BitmapRecord *> &bitmap
 }
 
 void Catalogue() {
-    DrawGif(Type("back"), 0, 0, 0);
+    DrawGif(RscType("back"), 0, 0, 0);
     Bar(0, 144, 160, 70, RGB_Color(20, 30, 50));
     Row(2, "tiles, in every turn", {BG[1], BG[2], BG[3], BG[4], BG[5], BG[12], BG[13], BG[14], BG[15]});
     std::vector<BitmapRecord *> depots(BG + 32, BG + 48), cars(Cars, Cars + 16);
@@ -182,7 +188,7 @@ void Catalogue() {
     Text(80, 114, "depots blinking", NORMAL);
     for (int k = 0; k < 4; k++) _WinDrawRevBitmap(BG[32 + 4 * k], 80 + 17 * k, 122);
     Text(2, 140, "pause title, score box", NORMAL);
-    DrawTGif(Type("imag"), 2, 2, 148);
+    DrawTGif(RscType("imag"), 2, 2, 148);
     _WinDrawBitmap(Images[5], 100, 152);
     Text(2, 182, "top bar", NORMAL);
     _WinDrawBitmap(Images[4], 0, 192);
@@ -272,21 +278,18 @@ int main(int argc, char **argv) {
         Panel panel(SCREEN_HEIGHT);
         screens[i]();
         sheet.Place(panel.window, SCREEN_HEIGHT, GAP + i * (SCREEN_WIDTH + GAP), GAP);
-        WinDeleteWindow(panel.window, 0);
     }
     const int perLine[2] = {12, 16};
     for (int font = 0; font < 2; font++) {
         Panel panel(FONT_PANEL_HEIGHT);
         int32_t rows = FontPanel(font, perLine[font]);
         sheet.Place(panel.window, rows, GAP + font * (SCREEN_WIDTH + GAP), SCREEN_HEIGHT + 2 * GAP);
-        WinDeleteWindow(panel.window, 0);
     }
     void (*endings[])() = {LevelDoneScreen, PackDoneScreen};
     for (int i = 0; i < 2; i++) {
         Panel panel(SCREEN_HEIGHT);
         endings[i]();
         sheet.Place(panel.window, SCREEN_HEIGHT, GAP + (i + 2) * (SCREEN_WIDTH + GAP), SCREEN_HEIGHT + 2 * GAP);
-        WinDeleteWindow(panel.window, 0);
     }
     ReleaseResources();
     if (!sheet.WritePng(argv[2])) {
