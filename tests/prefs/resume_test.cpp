@@ -16,6 +16,7 @@
 #include "game/main.h"
 #include "game_fixture.h"
 #include "platform/headless/headless.h"
+#include "prc/pdb_bytes.h"
 #include "prefs_fixture.h"
 #include "resources/resources.h"
 
@@ -243,6 +244,54 @@ TEST_F(Resume, GameStoppedOnTheLevelSummaryStartsTheNextLevel) {
     EXPECT_EQ(next.game.score, saved.game.score) << "the bonus is counted once";
     EXPECT_EQ(next.game.carCount, 0);
     EXPECT_EQ(resumed[2].level, 1) << "saved again at the next level";
+}
+
+// A track pack of three levels of the rings, in the program's pack folder.
+void WritePack(const TempDir &dir, const char *file, const std::string &name) {
+    pdb::Bytes text = pdb::Text(name);
+    text.push_back(0);
+    std::vector<pdb::Resource> resources = {{"name", 0, text}};
+    for (uint16_t id = 0; id < 3; id++) resources.push_back({"lvl_", id, LevelBytes(TwoRings())});
+    WriteBytes(dir.file(std::string("TrackPacks/") + file), pdb::ResourceDatabase(resources));
+}
+
+// A saved game names its pack by number: it resumes while the pack list is
+// the one it was saved with, and goes back to the default pack's menu when the
+// list changed under it.
+TEST_F(Resume, GameStoppedInATrackPackResumesOnlyWithTheSamePackList) {
+    StartHeadlessIn(dir);   // makes the pack folder
+    WritePack(dir, "rings.pdb", "rings");
+    const std::vector<Snapshot> stopped = RunProgram(dir, [](int idle) {
+        if (idle == 0) {
+            s.pack = 1;
+            PutScore(0, 777);   // the track pack's table
+            s.pack = 0;
+            PutScore(0, 555);   // the default pack's table
+            s.pack = 1;
+            return TapPlayInTheMenu();
+        }
+        if (s.state == Playing) Quit();
+    });
+    ASSERT_EQ(stopped.size(), 1u);
+    const GameState &saved = stopped[0].game;
+    ASSERT_EQ(saved.state, Playing);
+    ASSERT_EQ(saved.pack, 1);
+    EXPECT_NE(saved.packCheckSum, 0) << "saved with the pack list's checksum";
+
+    auto firstMoment = [](int) {
+        SendSnapshot();
+        Quit();
+    };
+    const std::vector<Snapshot> resumed = RunProgram(dir, firstMoment);
+    ASSERT_FALSE(resumed.empty());
+    EXPECT_EQ(GameDifferences(resumed[0].game, saved), "") << "resumed in the track pack";
+
+    WritePack(dir, "arcs.pdb", "arcs");   // found first: the rings are pack 2 now
+    const std::vector<Snapshot> moved = RunProgram(dir, firstMoment);
+    ASSERT_FALSE(moved.empty());
+    EXPECT_EQ(moved[0].game.state, MenuStart);
+    EXPECT_EQ(moved[0].game.pack, 0);
+    EXPECT_EQ(moved[0].scores[0], 555u) << "the default pack's scores stay";
 }
 
 using Scores = std::vector<uint32_t>;
