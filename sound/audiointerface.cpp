@@ -52,6 +52,8 @@ void StartSample(int32_t channel, SampleRecord *sample, int32_t volume, int32_t 
     Start(&audioChanels[channel], sample, volume, frequency);
 }
 
+// Called every frame for a sound that should go on: the same sample keeps its
+// position, and only volume and rate follow the call.
 void SetSample(int32_t channel, SampleRecord *sample, int32_t volume, int32_t frequency) {
     ChannelGuard guard(ChannelLock);
     if (!audioChanels || !Playable(sample)) return;
