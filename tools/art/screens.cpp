@@ -227,10 +227,14 @@ void DrawTitle(cairo_t *cr) {
     TextPath(cr, motto, 8.5, (240 - mottoWidth) / 2, 74);
     Colour(cr, 0xBFD6F2);
     cairo_fill(cr);
-    // A quiet panel behind the menu keeps its text readable.
-    RoundedRect(cr, 34, 86, 172, 124, 8);
-    Colour(cr, 0x000000, 0.22);
-    cairo_fill(cr);
+    // A pale panel behind the menu: the menu darkens parts of it to half, and
+    // its blue labels need a light ground to stand on after that.
+    RoundedRect(cr, 34.5, 86.5, 171, 123, 8);
+    Colour(cr, 0xE4EEFA, 0.72);
+    cairo_fill_preserve(cr);
+    Colour(cr, 0xFFFFFF, 0.9);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
     // Ground and road along the bottom, the four kinds driving home.
     cairo_rectangle(cr, 0, 212, 240, 28);
     Colour(cr, 0x3E7431);

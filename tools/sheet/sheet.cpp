@@ -78,13 +78,23 @@ void Strips() {
 void MenuScreen() {
     Strips();
     DrawGif(RscType("back"), 1, 0, BOARD_TOP);
+    // The options page: it writes in every triple the menu has.
+    const Triple blue = Colours(0, 0, 255, 0, 0, 128, 0, 0, 196);
     LoadFont(0);
-    Text(30, BOARD_TOP + 100, "level:", NORMAL);
-    Text(90, BOARD_TOP + 100, "<", NORMAL);
-    Text(102, BOARD_TOP + 100, " 1", NORMAL);
+    Darker(30, BOARD_TOP + 56, 130, BOARD_TOP + 115);
+    Text(30, BOARD_TOP + 58, "track pack :", blue);
+    LoadFont(1);
+    Centred(BOARD_TOP + 71, "Rush Hour", NORMAL);
+    LoadFont(0);
+    Text(30, BOARD_TOP + 70, "<", NORMAL);
+    Text(120, BOARD_TOP + 70, ">", NORMAL);
+    Text(30, BOARD_TOP + 88, "volume :", blue);
+    Text(30, BOARD_TOP + 100, "<", NORMAL);
     Text(120, BOARD_TOP + 100, ">", NORMAL);
+    Darker(40, BOARD_TOP + 100, 120, BOARD_TOP + 112);
+    Bar(40, BOARD_TOP + 100, 50, 12, 0xFFFF);
     Darker(30, BOARD_TOP + 120, 130, BOARD_TOP + 139);
-    Centred(BOARD_TOP + 123, "play!", BUTTON);
+    Centred(BOARD_TOP + 123, "options", BUTTON);
     Text(30, BOARD_TOP + 123, "<", NORMAL);
     Text(120, BOARD_TOP + 123, ">", NORMAL);
 }
