@@ -1,0 +1,145 @@
+// Every level of the sample packs can be won: each is played on the headless
+// platform through real events by a simple player who lets a waiting car
+// through a crossing whenever no car is on it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/FrmMain.h"
+#include "game/GameState.h"
+#include "platform/headless/headless.h"
+#include "resources/resources.h"
+#include "support/support.h"
+
+namespace {
+
+constexpr int kStep[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};   // column, row by direction
+constexpr int kSwitchRest = 8;   // frames a switched crossing is left alone: the car gets onto it
+
+bool Horizontal(int direction) { return direction == DirRight || direction == DirLeft; }
+
+struct Crossing {
+    int column, row;
+    int rest = 0;
+};
+
+// Lets cars through crossings as they come, one tap per frame at most.
+class Player {
+public:
+    Player() {
+        for (int cell = 0; cell < BOARD_CELLS; cell++)
+            if (s.board[cell] == CrossingOpenH || s.board[cell] == CrossingOpenV)
+                crossings_.push_back({cell % BOARD_COLUMNS, cell / BOARD_COLUMNS});
+    }
+
+    // The crossing to tap in this frame, or null.
+    const Crossing *Choose() {
+        const Crossing *chosen = nullptr;
+        for (Crossing &crossing : crossings_) {
+            if (crossing.rest > 0) {
+                crossing.rest--;
+            } else if (!chosen && CarWaitsAt(crossing) && !CarOn(crossing)) {
+                crossing.rest = kSwitchRest;
+                chosen = &crossing;
+            }
+        }
+        return chosen;
+    }
+
+private:
+    static bool CarWaitsAt(const Crossing &crossing) {
+        bool openHorizontal = s.board[crossing.row * BOARD_COLUMNS + crossing.column] == CrossingOpenH;
+        for (int i = 0; i < s.carCount; i++) {
+            if (s.carX[i] % CELL_SIZE || s.carY[i] % CELL_SIZE) continue;
+            int direction = s.carDir[i];
+            if (Horizontal(direction) == openHorizontal) continue;
+            if (s.carX[i] / CELL_SIZE + kStep[direction][0] == crossing.column &&
+                s.carY[i] / CELL_SIZE + kStep[direction][1] == crossing.row)
+                return true;
+        }
+        return false;
+    }
+    static bool CarOn(const Crossing &crossing) {
+        for (int i = 0; i < s.carCount; i++) {
+            if ((s.carX[i] + 8) / CELL_SIZE == crossing.column &&
+                (s.carY[i] + 8) / CELL_SIZE == crossing.row)
+                return true;
+        }
+        return false;
+    }
+    std::vector<Crossing> crossings_;
+};
+
+int DeviceX(int x) { return (3 * x + 1) / 2; }
+int DeviceY(int y) { return (3 * y + 49) / 2; }
+
+void Step() {
+    EventRecord event = {};
+    EvtGetEvent(&event, 0);
+    FrmMainEvent(&event);
+}
+
+class SampleLevels : public testing::Test {
+protected:
+    void SetUp() override {
+        StartHeadlessIn(dir);   // makes TrackPacks; the archive is read when first asked for
+        const std::string build = VANTOREL_BUILD_DIR;
+        for (const char *file : {"index.bin", "data.bin", "TrackPacks/rush-hour.pdb",
+                                 "TrackPacks/switchbacks.pdb"}) {
+            std::vector<uint8_t> bytes = ReadBytes(build + "/" + file);
+            ASSERT_FALSE(bytes.empty()) << file;
+            WriteBytes(dir.file(file), bytes);
+        }
+        HeadlessClearEvents();
+        s = GameState{};
+        NBLEVELS[0] = DEFAULT_PACK_LEVELS;
+        InitResources();
+        FrmMainInit();
+    }
+    void TearDown() override {
+        FrmMainClose();
+        ReleaseResources();
+        HeadlessClearEvents();
+    }
+
+    // Plays level of pack to its end; the state it ends in.
+    int32_t Play(int16_t pack, uint16_t level) {
+        s.pack = pack;
+        Level[pack] = level;
+        s.state = LevelStart;
+        Step();   // the level is loaded
+        Step();   // its first frame draws the board
+        Player player;
+        const int limit = 40 * 255 + 100;   // longer than any clock
+        for (int frame = 0; frame < limit && s.state == Playing; frame++) {
+            const Crossing *tap = player.Choose();
+            if (!tap) {
+                Step();
+                continue;
+            }
+            int x = DeviceX(tap->column * CELL_SIZE + 8);
+            int y = DeviceY(TOP_BAR_HEIGHT + tap->row * CELL_SIZE + 8);
+            HeadlessPenDown(x, y);
+            Step();
+            HeadlessPenUp(x, y);
+            Step();
+        }
+        return s.state;
+    }
+    TempDir dir;
+};
+
+TEST_F(SampleLevels, EveryLevelCanBeWon) {
+    ASSERT_EQ(NBPACKS, 3);
+    for (int16_t pack = 1; pack < NBPACKS; pack++) {
+        for (uint16_t level = 0; level < NBLEVELS[pack]; level++) {
+            SCOPED_TRACE(testing::Message() << PackName[pack] << " level " << level + 1);
+            int32_t end = Play(pack, level);
+            EXPECT_EQ(end, LevelDone) << "cars left " << s.carCount << ", time left " << s.timeLeft
+                                      << " of " << s.timeLimit * 4;
+        }
+    }
+}
+
+}  // namespace
