@@ -270,4 +270,11 @@ void DrawExplosion(cairo_t *cr) {
     cairo_arc(cr, MID + 0.6, MID - 0.4, 2.4, 0, 2 * M_PI);
     Colour(cr, 0xFFF7D0);
     cairo_fill(cr);
+    // Sparks flung to one side: turned, they seem to fly round.
+    const struct { double x, y, size; } sparks[] = {{19.5, 5.0, 1.6}, {4.2, 8.0, 1.2}, {16.8, 19.6, 1.3}};
+    for (const auto &spark : sparks) {
+        cairo_rectangle(cr, spark.x - spark.size / 2, spark.y - spark.size / 2, spark.size, spark.size);
+        Colour(cr, 0xFFD23A);
+        cairo_fill(cr);
+    }
 }
