@@ -62,6 +62,8 @@ HandlerEnd FrmMainPackDoneDraw(EventRecord *event);
 HandlerEnd FrmMainPackDoneWait(EventRecord *event);
 
 // ---- board drawing --------------------------------------------------------------
+// A picture that failed to load is skipped.
+void DrawPicture(BitmapRecord *bitmap, int32_t x, int32_t y);
 void DrawLevel(void);
 void DrawScore(void);
 void DrawInt(uint32_t value, int32_t x, int32_t y);

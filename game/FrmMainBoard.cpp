@@ -21,8 +21,7 @@ enum {
 
 constexpr TextColours TimeLabelColours = {{{0, 0, 255}, {200, 200, 200}, {100, 100, 220}}};
 
-// A picture that failed to load is skipped.
-static void DrawBitmap(BitmapRecord *bitmap, int32_t x, int32_t y) {
+void DrawPicture(BitmapRecord *bitmap, int32_t x, int32_t y) {
     if (bitmap) _WinDrawBitmap(bitmap, x, y);
 }
 
@@ -41,7 +40,7 @@ void DrawInt(uint32_t value, int32_t x, int32_t y) {
 
 void DrawScore(void) {
     LoadFont(1);
-    DrawBitmap(Images[SCORE_BOX_IMAGE], SCORE_BOX_X, 0);
+    DrawPicture(Images[SCORE_BOX_IMAGE], SCORE_BOX_X, 0);
     DrawInt(s.score, SCORE_BOX_X + 2, 4);
     LoadFont(0);
 }
@@ -62,8 +61,8 @@ void DrawLevel(void) {
     if (!Offscreen) return;
     _WinSetDrawWindow(Offscreen);
     DrawGif(RscType("back"), 0, 0, TOP_BAR_HEIGHT);
-    DrawBitmap(Images[TOP_BAR_IMAGE], 0, 0);
-    DrawBitmap(Images[SCORE_BOX_IMAGE], SCORE_BOX_X, 0);
+    DrawPicture(Images[TOP_BAR_IMAGE], 0, 0);
+    DrawPicture(Images[SCORE_BOX_IMAGE], SCORE_BOX_X, 0);
     LoadFont(1);
     DrawText(60, 4, "time:", TimeLabelColours);
     LoadFont(0);
@@ -71,7 +70,7 @@ void DrawLevel(void) {
         for (int32_t column = 0; column < BOARD_COLUMNS; column++) {
             int32_t cell = row * BOARD_COLUMNS + column;
             UpdateRectT[cell] = 0;
-            if (s.board[cell] != TileEmpty) DrawBitmap(BG[s.board[cell]], CellX(column), CellY(row));
+            if (s.board[cell] != TileEmpty) DrawPicture(BG[s.board[cell]], CellX(column), CellY(row));
         }
     }
     UpdateRectNB = 0;
@@ -103,7 +102,7 @@ static void DrawMarkedTiles(void) {
             int32_t cell = row * BOARD_COLUMNS + column;
             int32_t tile = UpdateRectT[cell];
             if (tile < 1 || tile >= DepotFirst) continue;
-            DrawBitmap(BG[tile], CellX(column), CellY(row));
+            DrawPicture(BG[tile], CellX(column), CellY(row));
             ClearMark(cell);
         }
     }
@@ -121,7 +120,7 @@ static void DrawMarkedDepots(void) {
             if (bitmap && timer <= 10 && (timer & 2))
                 _WinDrawRevBitmap(bitmap, CellX(column), CellY(row));
             else
-                DrawBitmap(bitmap, CellX(column), CellY(row));
+                DrawPicture(bitmap, CellX(column), CellY(row));
             ClearMark(cell);
         }
     }
@@ -132,7 +131,7 @@ void FrmMainUpdate(void) {
     _WinSetDrawWindow(Offscreen);
     DrawMarkedTiles();
     for (int32_t car = 0; car < s.carCount; car++)
-        DrawBitmap(Cars[s.carKind[car] * 4 + s.carDir[car]], s.carX[car],
+        DrawPicture(Cars[s.carKind[car] * 4 + s.carDir[car]], s.carX[car],
                    s.carY[car] + TOP_BAR_HEIGHT);
     DrawMarkedDepots();
     if (s.crashCount > 0) {
@@ -140,7 +139,7 @@ void FrmMainUpdate(void) {
         BitmapRecord *explosion =
             Images[(lastTime / (EXPLOSION_FRAMES * ticksPerSecond_20)) % EXPLOSION_FRAMES];
         for (int32_t i = 0; i < s.crashCount; i++)
-            DrawBitmap(explosion, s.crashX[i], s.crashY[i] + TOP_BAR_HEIGHT);
+            DrawPicture(explosion, s.crashX[i], s.crashY[i] + TOP_BAR_HEIGHT);
     }
     if (UpdateRectNB <= MAX_DIRTY_RECTS)
         _UpdateRectangles(Offscreen, UpdateRect, UpdateRectNB);

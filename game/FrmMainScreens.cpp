@@ -34,10 +34,6 @@ constexpr TextColours NoHighlight = {{{255, 255, 255}, {128, 128, 255}, {196, 19
 
 static uint16_t &SelectedLevel(void) { return Level[s.pack]; }
 
-static void DrawBitmapIfAny(BitmapRecord *bitmap, int32_t x, int32_t y) {
-    if (bitmap) _WinDrawBitmap(bitmap, x, y);
-}
-
 static void DeleteTBmp(void) {
     if (TBmp) _BmpDelete(TBmp);
     TBmp = 0;
@@ -107,7 +103,7 @@ HandlerEnd FrmMainMenuDraw(EventRecord *) {
     if (snd) SetSample(0, snd, 256, 8000);   // keeps playing when it already is
     lastTime = TimGetTicks();
     _WinSetDrawWindow(Offscreen);
-    DrawBitmapIfAny(TBmp, 0, 0);
+    DrawPicture(TBmp, 0, 0);
     LoadFont(0);
     if (option == PagePlay) DrawPlayPage();
     if (option == PageScores) DrawScorePage();
@@ -378,7 +374,7 @@ HandlerEnd FrmMainPackDoneDraw(EventRecord *) {
     snprintf(address, sizeof address, "at %s", UpdatesAddress);
     s.state = PackDoneWait;
     _WinSetDrawWindow(Offscreen);
-    DrawBitmapIfAny(TBmp, 0, 0);
+    DrawPicture(TBmp, 0, 0);
     LoadFont(1);
     Darker(10, 60, 150, 115);
     DrawCentred(65, "!!!congratulations!!!", ButtonColours);
