@@ -184,15 +184,16 @@ void GameTest::PrepareWith(const std::vector<std::vector<uint8_t>> &levels) {
 
 void GameTest::TearDown() { Finish(); }
 
+// What the program leaves at its end (the process would exit there) goes
+// too, so tests that run the whole program do not leak into the next.
 void GameTest::Finish() {
-    if (!started) return;
-    started = false;
     FrmMainClose();
     if (TBmp) _BmpDelete(TBmp);
     TBmp = nullptr;
     if (snd) Free(snd);
     snd = nullptr;
-    ReleaseResources();
+    if (started) ReleaseResources();
+    started = false;
     HeadlessClearEvents();
 }
 

@@ -50,7 +50,6 @@ protected:
         EXPECT_EQ(PilotMain(1), 0u);
         HeadlessSetIdleHook(nullptr);
         EXPECT_EQ(nextStep, script.size()) << "the script stalled";
-        FrmMainClose();
     }
     static void TapAt(int x, int y) {
         HeadlessPenDown(DeviceX(x), DeviceY(y));
