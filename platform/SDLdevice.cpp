@@ -1,6 +1,8 @@
 // The SDL backend under the handheld-style calls: raw events, ticks, sleep and
 // the refresh of the screen surface.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include "platform/device.h"
 
@@ -25,6 +27,22 @@ static void Convert(const SDL_Event &from, DeviceEvent *to) {
     }
 }
 
+// The X connection, to sleep on until an event or the timeout comes; -1 on
+// drivers without one, which poll every tick instead.
+static int EventDescriptor(void) {
+    static int fd = -2;
+    if (fd == -2) {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        fd = -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+        if (SDL_GetWMInfo(&info) > 0 && info.subsystem == SDL_SYSWM_X11)
+            fd = ConnectionNumber(info.info.x11.display);
+#endif
+    }
+    return fd;
+}
+
 int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
     uint32_t start = SDL_GetTicks();
     SDL_Event raw;
@@ -33,8 +51,14 @@ int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
             Convert(raw, event);
             return 1;
         }
-        if (SDL_GetTicks() - start >= timeout) return 0;
-        SDL_Delay(1);
+        uint32_t waited = SDL_GetTicks() - start;
+        if (waited >= timeout) return 0;
+        if (EventDescriptor() < 0) {
+            SDL_Delay(1);
+            continue;
+        }
+        pollfd connection = {EventDescriptor(), POLLIN, 0};
+        if (poll(&connection, 1, int(timeout - waited)) == 0) return 0;   // nothing came
     }
 }
 
