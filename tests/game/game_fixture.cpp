@@ -223,15 +223,6 @@ void GameTest::Idle(int events) {
     for (int i = 0; i < events; i++) Next();
 }
 
-void GameTest::Key(int sym) {
-    HeadlessKeyDown(sym);
-    EventRecord event = {};
-    EvtGetEvent(&event, 0);
-    // The main loop opens the pause overlay before the game sees a key.
-    if (event.kind == EventKeyDown) FrmMainPause();
-    FrmMainEvent(&event);
-}
-
 void GameTest::StartSelectedLevel(void) {
     Idle();   // MenuStart, MenuDraw
     Tap(80, 125);

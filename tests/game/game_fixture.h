@@ -85,7 +85,6 @@ protected:
     void PenUp(int x, int y);
     void Tap(int x, int y);   // down then up, two events
     void Idle(int events = 1);
-    void Key(int sym);
 
     // Runs from the menu into the first frame of play of the selected level.
     void StartSelectedLevel(void);

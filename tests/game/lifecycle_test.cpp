@@ -120,6 +120,26 @@ TEST_F(LifecycleTest, PauseStopsTheClockAndItsChoicesWork) {
     EXPECT_EQ(overlay, "continue");
 }
 
+// The key comes while the level's first frame has not drawn the board yet.
+TEST_F(LifecycleTest, APauseAskedBeforeTheBoardIsDrawnOpensOnTheNextFrame) {
+    PrepareWith({LevelBytes(Ring())});
+    int32_t asked = -1;
+    std::string overlay;
+    Run({InMenuTapPlay(),
+         {[] { return s.state == Playing && !Offscreen; },
+          [&] {
+              asked = s.timeLeft;
+              HeadlessKeyDown('p');
+          }},
+         {[] { return Pause == 1; },
+          [&] {
+              overlay = ReadText(Display(), CentredX("continue"), 80, 8, TitleColours);
+              Quit();
+          }}});
+    EXPECT_EQ(overlay, "continue");
+    EXPECT_EQ(s.timeLeft, asked) << "no frame was played";
+}
+
 TEST_F(LifecycleTest, AStopDuringPlayRunsOneMoreFrame) {
     PrepareWith({LevelBytes(Ring())});
     int32_t before = 0;
