@@ -150,7 +150,9 @@ TEST(Score, MistakesAreReportedWithTheirLine) {
         {"voice v sine 0.5 1\nnotes v C4:0\n", "s:2:"},
         {"voice v sine 0.5 1\nnotes v C4\n", "s:2:"},
         {"voice v sine 0.5 1\n\nfanfare\n", "s:3:"},
-        {"voice v sine 0.5 1\nvoice w sine 0.5 1\nnotes v C4:1\nnotes w C4:2\n", "s:4:"},
+        {"voice v sine 0.5 1\nvoice w sine 0.5 1\nnotes v C4:1\nnotes w C4:2\n", "s:2:"},
+        {"voice v sine 0.5 1\nvoice v soft 0.5 1\n", "s:2:"},
+        {"tempo 90\nvoice v sine 0.5 1\n\n", "s:2:"},
         {"# nothing\n", "s:1:"},
     };
     for (const auto &c : cases) {

@@ -79,10 +79,43 @@ std::pair<Box, Box> Split(Box box) {
 
 }   // namespace
 
+namespace {
+
+// Cuts the colours into boxes until the palette is full; each box becomes the
+// mean of its colours, never the kept colour.
+void MedianCut(const std::map<uint16_t, uint32_t> &histogram, int keep, IndexedPicture *result,
+               std::map<uint16_t, uint8_t> *indexOf) {
+    std::vector<Box> boxes(1);
+    for (const auto &entry : histogram)
+        if (entry.first != keep) boxes[0].shades.push_back({entry.first, entry.second});
+    boxes[0].Measure();
+    while (result->palette.size() + boxes.size() < PALETTE_SIZE) {
+        // The box whose colours spread widest over the most pixels goes next.
+        auto worst = boxes.end();
+        for (auto box = boxes.begin(); box != boxes.end(); ++box)
+            if (box->shades.size() > 1 &&
+                (worst == boxes.end() ||
+                 box->pixels * uint64_t(box->range) > worst->pixels * uint64_t(worst->range)))
+                worst = box;
+        if (worst == boxes.end()) break;
+        auto halves = Split(*worst);
+        *worst = halves.first;
+        boxes.push_back(halves.second);
+    }
+    for (const Box &box : boxes) {
+        uint16_t mean = box.Mean();
+        if (mean == keep) mean = uint16_t(mean ^ 1);
+        for (const Shade &shade : box.shades) (*indexOf)[shade.colour] = uint8_t(result->palette.size());
+        result->palette.push_back(mean);
+    }
+}
+
+}   // namespace
+
 IndexedPicture Quantise(const std::vector<uint16_t> &pixels, int keep) {
     std::map<uint16_t, uint32_t> histogram;
     for (uint16_t pixel : pixels) histogram[pixel]++;
-    bool keeping = keep >= 0 && histogram.count(uint16_t(keep)) != 0;
+    if (keep >= 0 && histogram.count(uint16_t(keep)) == 0) keep = -1;
 
     std::map<uint16_t, uint8_t> indexOf;
     IndexedPicture result;
@@ -92,33 +125,11 @@ IndexedPicture Quantise(const std::vector<uint16_t> &pixels, int keep) {
             result.palette.push_back(entry.first);
         }
     } else {
-        if (keeping) {
+        if (keep >= 0) {
             indexOf[uint16_t(keep)] = 0;
             result.palette.push_back(uint16_t(keep));
         }
-        std::vector<Box> boxes(1);
-        for (const auto &entry : histogram)
-            if (!keeping || entry.first != keep) boxes[0].shades.push_back({entry.first, entry.second});
-        boxes[0].Measure();
-        while (result.palette.size() + boxes.size() < PALETTE_SIZE) {
-            // The box whose colours spread widest over the most pixels goes next.
-            auto worst = boxes.end();
-            for (auto box = boxes.begin(); box != boxes.end(); ++box)
-                if (box->shades.size() > 1 &&
-                    (worst == boxes.end() || box->pixels * uint64_t(box->range) >
-                                                 worst->pixels * uint64_t(worst->range)))
-                    worst = box;
-            if (worst == boxes.end()) break;
-            auto halves = Split(*worst);
-            *worst = halves.first;
-            boxes.push_back(halves.second);
-        }
-        for (const Box &box : boxes) {
-            uint16_t mean = box.Mean();
-            if (keeping && mean == keep) mean = uint16_t(mean ^ 1);   // never the kept colour
-            for (const Shade &shade : box.shades) indexOf[shade.colour] = uint8_t(result.palette.size());
-            result.palette.push_back(mean);
-        }
+        MedianCut(histogram, keep, &result, &indexOf);
     }
     result.indices.reserve(pixels.size());
     for (uint16_t pixel : pixels) result.indices.push_back(indexOf[pixel]);

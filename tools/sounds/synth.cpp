@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -161,66 +162,111 @@ bool KnownWave(const std::string &wave) {
 
 }   // namespace
 
+namespace {
+
+// One score being read; each command reads its line's words or says what is wrong.
+struct ScoreReader {
+    Score *score;
+    std::vector<int> voiceLines;   // where each voice was declared
+    std::string problem;
+
+    bool Fail(const std::string &message) {
+        problem = message;
+        return false;
+    }
+
+    bool Tempo(std::istringstream &words, int) {
+        if (!(words >> score->tempo) || score->tempo < 20 || score->tempo > 400)
+            return Fail("expected \"tempo BEATS-PER-MINUTE\" between 20 and 400");
+        return true;
+    }
+
+    bool DeclareVoice(std::istringstream &words, int line) {
+        Voice voice;
+        if (!(words >> voice.name >> voice.wave >> voice.volume >> voice.decay))
+            return Fail("expected \"voice NAME WAVE VOLUME DECAY\"");
+        if (!KnownWave(voice.wave)) return Fail("unknown wave \"" + voice.wave + "\"");
+        if (voice.volume <= 0 || voice.volume > 1 || voice.decay <= 0)
+            return Fail("volume must be in (0, 1] and decay above 0");
+        if (Find(voice.name)) return Fail("voice \"" + voice.name + "\" is declared twice");
+        score->voices.push_back(voice);
+        voiceLines.push_back(line);
+        return true;
+    }
+
+    bool Notes(std::istringstream &words, int) {
+        std::string name, token;
+        words >> name;
+        Voice *voice = Find(name);
+        if (!voice) return Fail("notes for an undeclared voice \"" + name + "\"");
+        while (words >> token) {
+            size_t colon = token.find(':');
+            Note note{};
+            if (colon == std::string::npos || !ParsePitch(token.substr(0, colon), &note.pitch))
+                return Fail("expected PITCH:BEATS, got \"" + token + "\"");
+            std::string beats = token.substr(colon + 1);
+            char *end = nullptr;
+            note.beats = std::strtod(beats.c_str(), &end);
+            if (beats.empty() || *end != '\0' || note.beats <= 0)
+                return Fail("a note's length in beats must be above 0, got \"" + token + "\"");
+            voice->notes.push_back(note);
+        }
+        return true;
+    }
+
+    Voice *Find(const std::string &name) {
+        for (Voice &voice : score->voices)
+            if (voice.name == name) return &voice;
+        return nullptr;
+    }
+};
+
+typedef bool (ScoreReader::*ScoreCommand)(std::istringstream &words, int line);
+const struct {
+    const char *name;
+    ScoreCommand read;
+} SCORE_COMMANDS[] = {
+    {"tempo", &ScoreReader::Tempo},
+    {"voice", &ScoreReader::DeclareVoice},
+    {"notes", &ScoreReader::Notes},
+};
+
+double Beats(const Voice &voice) {
+    double beats = 0;
+    for (const Note &note : voice.notes) beats += note.beats;
+    return beats;
+}
+
+}   // namespace
+
 bool ParseScore(const std::string &text, const std::string &fileName, Score *score, std::string *error) {
+    *score = Score();
+    ScoreReader reader{score, {}, {}};
+    auto fail = [&](int line, const std::string &message) {
+        *error = fileName + ":" + std::to_string(line) + ": " + message;
+        return false;
+    };
     std::istringstream lines(text);
     std::string line;
     int number = 0;
-    auto fail = [&](const std::string &message) {
-        *error = fileName + ":" + std::to_string(number) + ": " + message;
-        return false;
-    };
-    *score = Score();
     while (std::getline(lines, line)) {
         number++;
-        line = line.substr(0, line.find('#'));
-        std::istringstream words(line);
+        std::istringstream words(line.substr(0, line.find('#')));
         std::string command;
         if (!(words >> command)) continue;
-        if (command == "tempo") {
-            if (!(words >> score->tempo) || score->tempo < 20 || score->tempo > 400)
-                return fail("expected \"tempo BEATS-PER-MINUTE\" between 20 and 400");
-        } else if (command == "voice") {
-            Voice voice;
-            if (!(words >> voice.name >> voice.wave >> voice.volume >> voice.decay))
-                return fail("expected \"voice NAME WAVE VOLUME DECAY\"");
-            if (!KnownWave(voice.wave)) return fail("unknown wave \"" + voice.wave + "\"");
-            if (voice.volume <= 0 || voice.volume > 1 || voice.decay <= 0)
-                return fail("volume must be in (0, 1] and decay above 0");
-            score->voices.push_back(voice);
-        } else if (command == "notes") {
-            std::string name;
-            words >> name;
-            auto voice = std::find_if(score->voices.begin(), score->voices.end(),
-                                      [&](const Voice &v) { return v.name == name; });
-            if (voice == score->voices.end()) return fail("notes for an undeclared voice \"" + name + "\"");
-            std::string token;
-            while (words >> token) {
-                size_t colon = token.find(':');
-                Note note{};
-                char *end = nullptr;
-                if (colon == std::string::npos || !ParsePitch(token.substr(0, colon), &note.pitch))
-                    return fail("expected PITCH:BEATS, got \"" + token + "\"");
-                std::string beats = token.substr(colon + 1);
-                note.beats = std::strtod(beats.c_str(), &end);
-                if (beats.empty() || *end != '\0' || note.beats <= 0)
-                    return fail("a note's length in beats must be above 0, got \"" + token + "\"");
-                voice->notes.push_back(note);
-            }
-        } else {
-            return fail("unknown command \"" + command + "\"");
-        }
+        auto known = std::find_if(std::begin(SCORE_COMMANDS), std::end(SCORE_COMMANDS),
+                                  [&](const auto &entry) { return command == entry.name; });
+        if (known == std::end(SCORE_COMMANDS)) return fail(number, "unknown command \"" + command + "\"");
+        if (!(reader.*(known->read))(words, number)) return fail(number, reader.problem);
     }
-    if (score->voices.empty()) return fail("no voice");
-    double length = -1;
-    for (const Voice &voice : score->voices) {
-        double beats = 0;
-        for (const Note &note : voice.notes) beats += note.beats;
-        if (length >= 0 && std::fabs(beats - length) > 1e-9)
-            return fail("voice \"" + voice.name + "\" lasts " + std::to_string(beats) + " beats, not " +
-                        std::to_string(length));
-        length = beats;
-    }
-    if (length <= 0) return fail("the score has no notes");
+    if (score->voices.empty()) return fail(number, "no voice");
+    double length = Beats(score->voices[0]);
+    if (length <= 0) return fail(reader.voiceLines[0], "voice \"" + score->voices[0].name + "\" has no notes");
+    for (size_t i = 1; i < score->voices.size(); i++)
+        if (std::fabs(Beats(score->voices[i]) - length) > 1e-9)
+            return fail(reader.voiceLines[i], "voice \"" + score->voices[i].name + "\" lasts " +
+                                                  std::to_string(Beats(score->voices[i])) + " beats, not " +
+                                                  std::to_string(length));
     return true;
 }
 
