@@ -245,6 +245,73 @@ TEST_F(BuiltPictures, RoadsCrossOpenEdgesAtOnePlaceAndNoOtherEdge) {
 
 namespace {
 
+// A 24 x 24 mask turned a quarter clockwise: (x, y) goes to (23 - y, x).
+std::vector<bool> Turn(const std::vector<bool> &mask) {
+    std::vector<bool> turned(576);
+    for (int y = 0; y < 24; y++)
+        for (int x = 0; x < 24; x++) turned[size_t(x * 24 + 23 - y)] = mask[size_t(y * 24 + x)];
+    return turned;
+}
+
+// How cars cross a tile: facing `direction`, their top-left corner at (dx, dy)
+// for every step from `from` to `to` (device pixels, relative to the tile).
+struct Pass {
+    int direction;
+    int fromX, fromY, toX, toY;
+};
+
+}   // namespace
+
+// The game wipes a car by redrawing the tiles under it: a car pixel that
+// lands on a transparent pixel of a tile would stay on the board.
+TEST_F(BuiltPictures, TilesAreOpaqueWherePassingCarsAreDrawn) {
+    const Pass straightAcross[] = {{1, -23, 0, 23, 0}, {3, 23, 0, -23, 0}};
+    const Pass bothWays[] = {{0, 0, 23, 0, -23}, {1, -23, 0, 23, 0}, {2, 0, -23, 0, 23}, {3, 23, 0, -23, 0}};
+    // Into the curve from below, turning right at the centre, and back.
+    const Pass curve[] = {{0, 0, 23, 0, 0}, {1, 0, 0, 23, 0}, {3, 23, 0, 0, 0}, {2, 0, 0, 0, 23}};
+    const Pass upAndDown[] = {{0, 0, 23, 0, -23}, {2, 0, -23, 0, 23}};
+    const struct {
+        uint16_t id;
+        std::vector<Pass> passes;
+    } tiles[] = {
+        {1, {std::begin(bothWays), std::end(bothWays)}},   {3, {std::begin(straightAcross), std::end(straightAcross)}},
+        {5, {std::begin(bothWays), std::end(bothWays)}},   {18, {std::begin(curve), std::end(curve)}},
+        {50, {std::begin(upAndDown), std::end(upAndDown)}}, {54, {std::begin(upAndDown), std::end(upAndDown)}},
+        {64, {std::begin(upAndDown), std::end(upAndDown)}}, {68, {std::begin(upAndDown), std::end(upAndDown)}},
+    };
+    std::vector<std::vector<bool>> cars[4];   // per kind, per direction: the car's drawn pixels
+    for (int kind = 0; kind < 4; kind++) {
+        std::vector<bool> mask;
+        for (uint16_t p : DecodeWithGiflib(BuiltResource(TypeCode("cars"), uint16_t(kind))).pixels) mask.push_back(p != KEY_COLOUR);
+        ASSERT_EQ(mask.size(), 576u);
+        for (int direction = 0; direction < 4; direction++, mask = Turn(mask)) cars[kind].push_back(mask);
+    }
+    for (const auto &tile : tiles) {
+        std::vector<uint16_t> pixels = DecodeWithGiflib(BuiltResource(TypeCode("bg__"), tile.id)).pixels;
+        ASSERT_EQ(pixels.size(), 576u);
+        int holes = 0;
+        for (int kind = 0; kind < 4; kind++)
+            for (const Pass &pass : tile.passes) {
+                int steps = std::max(std::abs(pass.toX - pass.fromX), std::abs(pass.toY - pass.fromY));
+                for (int step = 0; step <= steps; step++) {
+                    int dx = pass.fromX + (pass.toX - pass.fromX) * step / steps;
+                    int dy = pass.fromY + (pass.toY - pass.fromY) * step / steps;
+                    const std::vector<bool> &car = cars[kind][size_t(pass.direction)];
+                    for (int y = 0; y < 24; y++)
+                        for (int x = 0; x < 24; x++) {
+                            int tx = x + dx, ty = y + dy;
+                            if (car[size_t(y * 24 + x)] && tx >= 0 && ty >= 0 && tx < 24 && ty < 24 &&
+                                pixels[size_t(ty * 24 + tx)] == KEY_COLOUR)
+                                holes++;
+                        }
+                }
+            }
+        EXPECT_EQ(holes, 0) << "bg__ " << tile.id;
+    }
+}
+
+namespace {
+
 // The near-white pixels of a picture: where its kind's mark is drawn.
 std::vector<bool> MarkMask(const std::vector<uint16_t> &pixels) {
     std::vector<bool> mask;
