@@ -3,9 +3,14 @@
 
 #include <signal.h>
 #include <string.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +45,14 @@ protected:
     }
 };
 
+// Saves finished by the child, seen by the parent: kills are aimed after a
+// chosen number of whole saves and then somewhere inside the next one.
+static std::atomic<int> *SharedSaveCount() {
+    void *page = mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                      MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    return page == MAP_FAILED ? nullptr : new (page) std::atomic<int>(0);
+}
+
 TEST_F(InterruptedSave, EveryFileIsWhollyOldOrWhollyNew) {
     std::vector<Bytes> versions[2];
     for (int which : {1, 0}) {
@@ -47,18 +60,31 @@ TEST_F(InterruptedSave, EveryFileIsWhollyOldOrWhollyNew) {
         SavePref();
         versions[which] = SavedContent();
     }
+    // One save's duration sets how far into a save a kill may land.
+    auto start = std::chrono::steady_clock::now();
+    SavePref();
+    const long saveMicros = std::max<long>(
+        1, std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+               .count());
+
+    std::atomic<int> *saves = SharedSaveCount();
+    ASSERT_NE(saves, nullptr);
     std::mt19937 random(7);
     int seen[2] = {0, 0};
     for (int round = 0; round < 300; round++) {
+        saves->store(0);
+        const int wholeSaves = int(random() % 2);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             for (int n = 1;; n ^= 1) {
                 Prepare(n);
                 SavePref();
+                saves->fetch_add(1);
             }
         }
-        usleep(random() % 4000);
+        while (saves->load() < wholeSaves) usleep(20);
+        usleep(useconds_t(random() % (2 * saveMicros + 1)));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -72,6 +98,7 @@ TEST_F(InterruptedSave, EveryFileIsWhollyOldOrWhollyNew) {
             seen[fresh]++;
         }
     }
+    munmap(saves, sizeof *saves);
     // Kills landed both between saves of one game and of the other.
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[1], 0);
