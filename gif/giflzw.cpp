@@ -20,12 +20,15 @@ static uint32_t _PtrPos, _PtrSize;
 
 static uint8_t lzcbuf[LZW_BUFFER_SIZE];
 static uint32_t curbit, lastbit, last_byte;
-static uint32_t get_done, ZeroDataBlock, return_clear;
+static uint32_t get_done, return_clear;
 static uint16_t set_code_size, code_size, clear_code, end_code;
 static uint16_t max_code, max_code_size, firstcode, oldcode;
 static uint16_t *_table;        // prefixes, then suffixes
 static uint16_t *_lwzstack;
 static uint16_t lwzsp;
+// Set once an entry's prefix is not below the entry itself, which only damaged
+// data does: from then on until the next clear, walks watch for loops.
+static uint32_t unordered;
 
 static uint16_t *Prefix(void) { return _table; }
 static uint16_t *Suffix(void) { return _table + LZW_TABLE_ENTRIES; }
@@ -33,12 +36,8 @@ static uint16_t *Suffix(void) { return _table + LZW_TABLE_ENTRIES; }
 // The end of the data counts as the zero-length sub-block that ends it; a
 // sub-block cut short gives only the bytes that are there.
 static uint32_t GetDataBlock(uint8_t *buffer) {
-    if (_PtrPos >= _PtrSize) {
-        ZeroDataBlock = 1;
-        return 0;
-    }
+    if (_PtrPos >= _PtrSize) return 0;
     uint32_t count = Image[_PtrPos++];
-    ZeroDataBlock = count == 0;
     if (count > _PtrSize - _PtrPos) count = _PtrSize - _PtrPos;
     memcpy(buffer, Image + _PtrPos, count);
     _PtrPos += count;
@@ -55,25 +54,41 @@ static void Refill(void) {
     lastbit = last_byte * 8;
 }
 
-static int32_t nextCode(uint32_t n) {
+// The n bits at curbit, least significant first; the buffer has room for the
+// four bytes read even at its last valid bit.
+static uint32_t BitsAt(uint32_t bit, uint32_t n) {
+    uint32_t word;
+    memcpy(&word, lzcbuf + bit / 8, sizeof word);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    word = __builtin_bswap32(word);
+#endif
+    return (word >> bit % 8) & ((1u << n) - 1);
+}
+
+// Refills the buffer when the next code is not wholly in it.
+static int32_t nextCodeRefilling(uint32_t n) {
+    if (get_done) return END_OF_DATA;
+    Refill();
+    // Short sub-blocks: a code may span several. No code is made of bits that
+    // are not in the data.
+    while (curbit + n > lastbit) {
+        if (get_done) return END_OF_DATA;
+        Refill();
+    }
+    uint32_t code = BitsAt(curbit, n);
+    curbit += n;
+    return int32_t(code);
+}
+
+static inline int32_t nextCode(uint32_t n) {
     if (return_clear) {
         return_clear = 0;
         return clear_code;
     }
-    if (curbit + n >= lastbit) {
-        if (get_done) return END_OF_DATA;
-        Refill();
-        // Short sub-blocks: a code may span several. No code is made of bits
-        // that are not in the data.
-        while (curbit + n > lastbit) {
-            if (get_done) return END_OF_DATA;
-            Refill();
-        }
-    }
-    uint32_t at = curbit / 8;
-    uint32_t bits = lzcbuf[at] | (lzcbuf[at + 1] << 8) | (lzcbuf[at + 2] << 16);
+    if (curbit + n >= lastbit) return nextCodeRefilling(n);
+    uint32_t code = BitsAt(curbit, n);
     curbit += n;
-    return int32_t((bits >> (curbit - n) % 8) & ((1u << n) - 1));
+    return int32_t(code);
 }
 
 static void initLWZ(uint16_t s) {
@@ -100,6 +115,7 @@ static void ClearTable(void) {
     max_code_size = uint16_t(2 * clear_code);
     code_size = uint16_t(set_code_size + 1);
     lwzsp = 0;
+    unordered = 0;
 }
 
 static int32_t Restart(void) {
@@ -115,6 +131,7 @@ static int32_t Restart(void) {
 
 static void AddEntry(void) {
     if (max_code >= LZW_TABLE_ENTRIES) return;   // full: 12-bit codes until the next clear
+    if (oldcode >= max_code) unordered = 1;
     Prefix()[max_code] = oldcode;
     Suffix()[max_code] = firstcode;
     max_code++;
@@ -124,11 +141,13 @@ static void AddEntry(void) {
     }
 }
 
-// Called only with an empty stack; leaves the rest of the string on it.
+// Called only with an empty stack; leaves the rest of the string on it. The
+// state is worked on in locals: the 16-bit globals could alias every store
+// into the table and the stack.
 static int32_t nextLWZ(void) {
     int32_t read = nextCode(code_size);
     if (read < 0) return read;
-    uint16_t code = uint16_t(read);
+    uint32_t code = uint32_t(read);
     if (code == clear_code) return Restart();
     if (code == end_code) {
         // The image's data ends here; whatever follows it is not pixels.
@@ -138,35 +157,62 @@ static int32_t nextLWZ(void) {
     }
     const uint16_t *prefix = Prefix();
     const uint16_t *suffix = Suffix();
-    uint16_t incode = code;
+    uint16_t *stack = _lwzstack;
+    const uint32_t clear = clear_code;
+    uint32_t sp = 0;
+    uint32_t incode = code;
     if (code >= max_code) {
-        _lwzstack[lwzsp++] = firstcode;
+        stack[sp++] = firstcode;
         code = oldcode;
     }
-    while (code >= clear_code) {
-        _lwzstack[lwzsp++] = suffix[code];
-        // A damaged table: a circular entry or a string longer than the stack.
-        if (prefix[code] == code || lwzsp >= LZW_STACK_ENTRIES) return code;
-        code = prefix[code];
+    if (unordered) {
+        while (code >= clear) {
+            stack[sp++] = suffix[code];
+            // A damaged table: a circular entry or a string longer than the stack.
+            if (prefix[code] == code || sp >= LZW_STACK_ENTRIES) {
+                lwzsp = uint16_t(sp);
+                return int32_t(code);
+            }
+            code = prefix[code];
+        }
+    } else {
+        // Every prefix lies below its entry (entries never added are zeros), so
+        // the walk ends within the table, the stack holding all of it.
+        while (code >= clear) {
+            stack[sp++] = suffix[code];
+            code = prefix[code];
+        }
     }
     firstcode = suffix[code];
-    _lwzstack[lwzsp++] = firstcode;
+    lwzsp = uint16_t(sp);   // the first pixel is returned, not pushed
     AddEntry();
-    oldcode = incode;
-    return _lwzstack[--lwzsp];
+    oldcode = uint16_t(incode);
+    return firstcode;
 }
 
 // Values that name no colour-map entry (END_OF_DATA, END_CODE_SEEN and the
 // codes of a damaged table) take the fill colour.
-static uint16_t Colour(int32_t value) {
-    return uint32_t(value) < GIF_MAP_ENTRIES ? _tcmap[value] : GIF_FILL_COLOUR;
+static uint16_t Colour(const uint16_t *colourMap, int32_t value) {
+    return uint32_t(value) < GIF_MAP_ENTRIES ? colourMap[value] : GIF_FILL_COLOUR;
 }
 
+// Pixels come off the stack in runs; only an empty stack asks for a code.
 static void putline(uint32_t y) {
-    uint16_t *row = lines + y * _w;
-    for (uint32_t x = 0; x < _w; x++) {
-        int32_t value = lwzsp ? _lwzstack[--lwzsp] : nextLWZ();
-        row[x] = Colour(value);
+    const uint32_t width = _w;
+    uint16_t *row = lines + y * width;
+    const uint16_t *colourMap = _tcmap;
+    const uint16_t *stack = _lwzstack;
+    uint32_t x = 0;
+    while (x < width) {
+        uint32_t sp = lwzsp;
+        if (sp == 0) {
+            row[x++] = Colour(colourMap, nextLWZ());
+            continue;
+        }
+        uint32_t run = sp < width - x ? sp : width - x;
+        for (uint32_t i = 0; i < run; i++) row[x + i] = Colour(colourMap, stack[sp - 1 - i]);
+        lwzsp = uint16_t(sp - run);
+        x += run;
     }
 }
 
