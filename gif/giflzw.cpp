@@ -21,7 +21,7 @@ static uint32_t _PtrPos, _PtrSize;
 static uint8_t lzcbuf[LZW_BUFFER_SIZE];
 static uint32_t curbit, lastbit, last_byte;
 static uint32_t get_done, return_clear;
-static uint16_t set_code_size, code_size, clear_code, end_code;
+static uint16_t set_code_size, code_size, clear_code;   // the end code is clear_code + 1
 static uint16_t max_code, max_code_size, firstcode, oldcode;
 static uint16_t *_table;        // prefixes, then suffixes
 static uint16_t *_lwzstack;
@@ -65,8 +65,13 @@ static uint32_t BitsAt(uint32_t bit, uint32_t n) {
     return (word >> bit % 8) & ((1u << n) - 1);
 }
 
-// Refills the buffer when the next code is not wholly in it.
-static int32_t nextCodeRefilling(uint32_t n) {
+// The first request and every refill come here: initLWZ leaves no bits, so
+// the virtual clear code costs the common path nothing.
+static int32_t nextCodeSlow(uint32_t n) {
+    if (return_clear) {
+        return_clear = 0;
+        return clear_code;
+    }
     if (get_done) return END_OF_DATA;
     Refill();
     // Short sub-blocks: a code may span several. No code is made of bits that
@@ -81,11 +86,7 @@ static int32_t nextCodeRefilling(uint32_t n) {
 }
 
 static inline int32_t nextCode(uint32_t n) {
-    if (return_clear) {
-        return_clear = 0;
-        return clear_code;
-    }
-    if (curbit + n >= lastbit) return nextCodeRefilling(n);
+    if (curbit + n >= lastbit) return nextCodeSlow(n);
     uint32_t code = BitsAt(curbit, n);
     curbit += n;
     return int32_t(code);
@@ -97,7 +98,6 @@ static void initLWZ(uint16_t s) {
     // gives END_CODE_SEEN, and no data is read at all.
     clear_code = s < LZW_MAX_BITS ? uint16_t(1u << s) : uint16_t(LZW_TABLE_ENTRIES);
     code_size = uint16_t(s + 1);
-    end_code = uint16_t(clear_code + 1);
     max_code_size = uint16_t(2 * clear_code);
     max_code = uint16_t(clear_code + 2);
     last_byte = CARRIED_BYTES;
@@ -148,8 +148,9 @@ static int32_t nextLWZ(void) {
     int32_t read = nextCode(code_size);
     if (read < 0) return read;
     uint32_t code = uint32_t(read);
-    if (code == clear_code) return Restart();
-    if (code == end_code) {
+    const uint32_t clear = clear_code;
+    if (code - clear < 2) {   // the clear code or the end code
+        if (code == clear) return Restart();
         // The image's data ends here; whatever follows it is not pixels.
         get_done = 1;
         curbit = lastbit;
@@ -158,7 +159,6 @@ static int32_t nextLWZ(void) {
     const uint16_t *prefix = Prefix();
     const uint16_t *suffix = Suffix();
     uint16_t *stack = _lwzstack;
-    const uint32_t clear = clear_code;
     uint32_t sp = 0;
     uint32_t incode = code;
     if (code >= max_code) {
