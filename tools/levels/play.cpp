@@ -1,0 +1,133 @@
+#include "play.h"
+
+#include <cstring>
+#include <sstream>
+
+#include "game/FrmMain.h"
+#include "game/GameState.h"
+#include "platform/headless/headless.h"
+#include "resources/resources.h"
+
+bool PlayStart(const std::string &directory) {
+    HeadlessStart(directory.c_str());
+    FILE *index = fopen((directory + "/index.bin").c_str(), "rb");
+    if (!index) return false;
+    fclose(index);
+    NBLEVELS[0] = DEFAULT_PACK_LEVELS;
+    InitResources();
+    FrmMainInit();
+    return true;
+}
+
+int TapPenX(const Tap &tap) { return tap.column * CELL_SIZE + CELL_SIZE / 2; }
+int TapPenY(const Tap &tap) { return TOP_BAR_HEIGHT + tap.row * CELL_SIZE + CELL_SIZE / 2; }
+
+const char *EndingName(Ending ending) {
+    switch (ending) {
+    case Ending::Won: return "won";
+    case Ending::Crash: return "crash";
+    case Ending::TimeUp: return "time's up";
+    case Ending::Stuck: break;
+    }
+    return "stuck";
+}
+
+LevelInPlay::LevelInPlay(const LevelBytes &level) : bytes_(level), archived_(Lvl_[0][0].data) {
+    Lvl_[0][0].data = bytes_.data();
+    s.pack = 0;
+    Level[0] = 0;
+    s.score = 0;
+    Pause = 0;
+    s.state = LevelStart;
+    EventRecord event = {};
+    FrmMainEvent(&event);
+    FrmMainEvent(&event);
+}
+
+LevelInPlay::~LevelInPlay() { Lvl_[0][0].data = archived_; }
+
+int PlayedFrames() { return int(s.timeLimit) * 4 - s.timeLeft; }
+
+void PlayFrame(const Tap *tap) {
+    EventRecord event = {};
+    if (tap) {
+        event.kind = EventPenDown;
+        event.penX = int16_t(TapPenX(*tap));
+        event.penY = int16_t(TapPenY(*tap));
+    }
+    FrmMainEvent(&event);
+}
+
+Ending EndingOf(int32_t state) {
+    switch (state) {
+    case Playing: return Ending::Stuck;
+    case Crash:
+    case CrashWait: return Ending::Crash;
+    case GameOver: return s.timeLeft == 0 ? Ending::TimeUp : Ending::Crash;
+    case LevelDone: return Ending::Won;
+    default: return Ending::Stuck;
+    }
+}
+
+PlayResult Result() { return {EndingOf(s.state), PlayedFrames(), s.timeLeft}; }
+
+PlayResult PlayLevel(const LevelBytes &level, const Schedule &schedule) {
+    LevelInPlay play(level);
+    size_t next = 0;
+    while (s.state == Playing) {
+        const Tap *tap = next < schedule.size() && schedule[next].frame == PlayedFrames() ? &schedule[next++] : 0;
+        PlayFrame(tap);
+    }
+    return Result();
+}
+
+uint32_t LevelHash(const LevelBytes &level) {
+    uint32_t hash = 2166136261u;
+    for (uint8_t byte : level) hash = (hash ^ byte) * 16777619u;
+    return hash;
+}
+
+std::string ScheduleToText(const Schedule &schedule, uint32_t levelHash, const std::string &comment) {
+    std::ostringstream out;
+    std::istringstream lines(comment);
+    for (std::string line; std::getline(lines, line);) out << "# " << line << "\n";
+    char hash[16];
+    snprintf(hash, sizeof hash, "%08x", levelHash);
+    out << "level " << hash << "\n";
+    for (const Tap &tap : schedule) out << tap.frame << " " << tap.column << " " << tap.row << "\n";
+    return out.str();
+}
+
+bool ScheduleFromText(const std::string &text, Schedule *schedule, uint32_t *levelHash, std::string *error) {
+    std::istringstream lines(text);
+    schedule->clear();
+    bool hashSeen = false;
+    int number = 0;
+    for (std::string line; std::getline(lines, line);) {
+        number++;
+        line = line.substr(0, line.find('#'));
+        std::istringstream fields(line);
+        std::string first;
+        if (!(fields >> first)) continue;
+        if (first == "level") {
+            std::string hex;
+            hashSeen = bool(fields >> hex);
+            *levelHash = uint32_t(std::strtoul(hex.c_str(), 0, 16));
+            continue;
+        }
+        Tap tap{};
+        std::istringstream all(line);
+        std::string rest;
+        const bool read = bool(all >> tap.frame >> tap.column >> tap.row) && !(all >> rest);
+        const bool inRange = tap.column >= 0 && tap.column < BOARD_COLUMNS && tap.row >= 0 &&
+                             tap.row < BOARD_ROWS && tap.frame >= 0 &&
+                             (schedule->empty() || tap.frame > schedule->back().frame);
+        if (!read || !inRange) {
+            *error = "line " + std::to_string(number) + ": expected \"frame column row\", frames rising";
+            return false;
+        }
+        schedule->push_back(tap);
+    }
+    if (!hashSeen) *error = "no \"level\" line";
+    return hashSeen;
+}

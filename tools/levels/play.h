@@ -1,0 +1,62 @@
+// Playing levels through the game's own event handler on the headless
+// platform: one call of FrmMainEvent is one frame, a tap is a pen down.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "level_text.h"
+
+struct Tap {
+    int frame;         // frames of play before the one the tap falls in
+    int column, row;
+    bool operator==(const Tap &other) const {
+        return frame == other.frame && column == other.column && row == other.row;
+    }
+};
+using Schedule = std::vector<Tap>;
+
+enum class Ending { Won, Crash, TimeUp, Stuck };
+
+struct PlayResult {
+    Ending ending = Ending::Stuck;
+    int frames = 0;        // frames played
+    int framesLeft = 0;    // on the clock at the end
+};
+
+// Starts the headless platform in directory, which holds the resource archive,
+// and loads the game's resources. False when the archive is not there.
+bool PlayStart(const std::string &directory);
+
+// Plays the level to its end, tapping as the schedule says.
+PlayResult PlayLevel(const LevelBytes &level, const Schedule &schedule);
+
+// The logical pen position of a tap on a cell: its centre.
+int TapPenX(const Tap &tap);
+int TapPenY(const Tap &tap);
+
+const char *EndingName(Ending ending);
+
+// The pieces a search is made of. While it lives, the level stands in the
+// default pack's first place, loaded and drawn, ready for its first frame.
+class LevelInPlay {
+public:
+    explicit LevelInPlay(const LevelBytes &level);
+    ~LevelInPlay();
+    LevelInPlay(const LevelInPlay &) = delete;
+    LevelInPlay &operator=(const LevelInPlay &) = delete;
+
+private:
+    LevelBytes bytes_;
+    uint8_t *archived_;
+};
+int PlayedFrames();              // frames of play so far
+void PlayFrame(const Tap *tap);  // one frame, with a pen down on the tap's cell or none
+Ending EndingOf(int32_t state);  // Stuck while the level runs
+PlayResult Result();
+
+// A schedule file: "frame column row" per line, '#' comments, and a line
+// "level HASH" naming the level bytes it was found for.
+std::string ScheduleToText(const Schedule &schedule, uint32_t levelHash, const std::string &comment);
+bool ScheduleFromText(const std::string &text, Schedule *schedule, uint32_t *levelHash, std::string *error);
+uint32_t LevelHash(const LevelBytes &level);   // FNV-1a of the 99 bytes
