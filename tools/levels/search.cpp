@@ -82,6 +82,36 @@ std::vector<Tap> Crossings(const GameState &game) {
     return crossings;
 }
 
+bool Wins(const LevelBytes &level, const Schedule &schedule, PlayResult *play) {
+    PlayResult result = PlayLevel(level, schedule);
+    if (result.ending != Ending::Won) return false;
+    *play = result;
+    return true;
+}
+
+// Drops the taps the win does not need: single ones, then a tap together with
+// the next one on the same crossing, which the search may add to nudge a car.
+Schedule Simplified(const LevelBytes &level, Schedule schedule, PlayResult *play) {
+    Wins(level, schedule, play);
+    for (size_t i = schedule.size(); i-- > 0;) {
+        Schedule shorter = schedule;
+        shorter.erase(shorter.begin() + long(i));
+        if (Wins(level, shorter, play)) schedule = shorter;
+    }
+    for (size_t i = 0; i < schedule.size(); i++) {
+        for (size_t j = i + 1; j < schedule.size(); j++) {
+            if (schedule[j].column != schedule[i].column || schedule[j].row != schedule[i].row) continue;
+            Schedule shorter = schedule;
+            shorter.erase(shorter.begin() + long(j));
+            shorter.erase(shorter.begin() + long(i));
+            if (Wins(level, shorter, play)) schedule = shorter, i--;
+            break;
+        }
+    }
+    Wins(level, schedule, play);
+    return schedule;
+}
+
 }  // namespace
 
 SearchResult SearchSchedule(const LevelBytes &level, const SearchOptions &options) {
@@ -109,8 +139,7 @@ SearchResult SearchSchedule(const LevelBytes &level, const SearchOptions &option
                 const Ending ending = EndingOf(s.state);
                 if (ending == Ending::Won) {
                     result.won = true;
-                    result.schedule = taps;
-                    result.play = Result();
+                    result.schedule = Simplified(level, taps, &result.play);
                     return result;
                 }
                 if (ending != Ending::Stuck || !seen.insert(GameKey(s)).second) continue;
