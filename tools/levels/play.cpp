@@ -19,6 +19,11 @@ bool PlayStart(const std::string &directory) {
     return true;
 }
 
+void PlayStop() {
+    ReleaseResources();
+    ResetArchive();
+}
+
 int TapPenX(const Tap &tap) { return tap.column * CELL_SIZE + CELL_SIZE / 2; }
 int TapPenY(const Tap &tap) { return TOP_BAR_HEIGHT + tap.row * CELL_SIZE + CELL_SIZE / 2; }
 

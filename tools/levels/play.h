@@ -28,6 +28,9 @@ struct PlayResult {
 // and loads the game's resources. False when the archive is not there.
 bool PlayStart(const std::string &directory);
 
+// Releases what PlayStart loaded.
+void PlayStop();
+
 // Plays the level to its end, tapping as the schedule says.
 PlayResult PlayLevel(const LevelBytes &level, const Schedule &schedule);
 
