@@ -5,6 +5,7 @@
 #include "checker.h"
 #include "game/GameState.h"
 #include "levels_fixture.h"
+#include "routes.h"
 #include "search.h"
 
 namespace {
@@ -20,7 +21,7 @@ protected:
 const std::vector<std::string> kClosedRing = {"r-b---7", "|.....|", "H.....|", "|.....|", "L-----J"};
 
 TEST_F(Checker, ACarWaitsAtAClosedCrossingUntilItIsTapped) {
-    const Level level = LevelFromRows("time 20\ncars 0 1 10\n", kClosedRing);
+    const CompiledLevel level = LevelFromRows("time 20\ncars 0 1 10\n", kClosedRing);
     const PlayResult untapped = PlayLevel(level.bytes, {});
     EXPECT_EQ(untapped.ending, Ending::TimeUp);
     EXPECT_EQ(untapped.framesLeft, 0);
@@ -35,7 +36,7 @@ TEST_F(Checker, ACarWaitsAtAClosedCrossingUntilItIsTapped) {
 }
 
 TEST_F(Checker, SearchFindsTheTapAndItsScheduleReplays) {
-    const Level level = LevelFromRows("time 20\ncars 0 2 30\n", kClosedRing);
+    const CompiledLevel level = LevelFromRows("time 20\ncars 0 2 30\n", kClosedRing);
     const SearchResult result = SearchSchedule(level.bytes, SearchOptions{});
     ASSERT_TRUE(result.won);
     ASSERT_FALSE(result.schedule.empty());
@@ -52,7 +53,7 @@ TEST_F(Checker, SearchFindsTheTapAndItsScheduleReplays) {
 TEST_F(Checker, SearchGivesUpOnALevelNoTapCanSave) {
     // Two kinds cross twice on crossings nobody controls; their first cars
     // leave together three cells before the first one and meet in it.
-    const Level level = LevelFromRows("time 20\ncars 0 1 10\ncars 1 1 10\n",
+    const CompiledLevel level = LevelFromRows("time 20\ncars 0 1 10\ncars 1 1 10\n",
                                       {"r--b7", "|...|", "|.r-+-7", "|.e.|.|", "L-+-J.|", "..|...|", "..L---J"});
     std::vector<std::string> problems = RouteProblems(level.bytes);
     ASSERT_TRUE(problems.empty()) << problems[0];
@@ -65,7 +66,7 @@ TEST_F(Checker, ReportsAStaleOrLosingScheduleAndWhatALevelLacks) {
     const std::string text = "title Ring\ntime 20\ncars 0 1 10\nboard\n"
                              "r-b---7...\n|.....|...\nH.....|...\n|.....|...\nL-----J...\n"
                              "..........\n..........\n..........\n..........\n";
-    Level level;
+    CompiledLevel level;
     LevelError error;
     ASSERT_TRUE(CompileLevel(text, "ring.lvl", &level, &error));
     const uint32_t hash = LevelHash(level.bytes);
@@ -93,11 +94,11 @@ TEST_F(Checker, ReportsAStaleOrLosingScheduleAndWhatALevelLacks) {
 }
 
 TEST_F(Checker, TooTightATimeLimitIsAProblem) {
-    // The ring is won in about 150 frames; 4 x 40 frames leave too little over.
-    const std::string text = "time 4\ncars 0 1 10\nboard\n"
-                             "r-b---7...\n|.....|...\nH.....|...\n|.....|...\nL-----J...\n"
+    // A ring won in 180 frames: 5 x 40 frames leave too little over.
+    const std::string text = "time 5\ncars 0 1 10\nboard\n"
+                             "r-b----7..\n|......|..\nH......|..\n|......|..\nL------J..\n"
                              "..........\n..........\n..........\n..........\n";
-    Level level;
+    CompiledLevel level;
     LevelError error;
     ASSERT_TRUE(CompileLevel(text, "tight.lvl", &level, &error));
     LevelCheck check;

@@ -23,15 +23,15 @@ const char *const kLevel =
     ". L - - - - - - J .\n"
     ". . . . . . . . . .\n";
 
-Level Compile(const std::string &text) {
-    Level level;
+CompiledLevel Compile(const std::string &text) {
+    CompiledLevel level;
     LevelError error;
     EXPECT_TRUE(CompileLevel(text, "t.lvl", &level, &error)) << error.Describe();
     return level;
 }
 
 TEST(LevelText, CompilesBoardWavesIntervalsAndTime) {
-    Level level = Compile(kLevel);
+    CompiledLevel level = Compile(kLevel);
     EXPECT_EQ(level.title, "Two loops");
     EXPECT_EQ(level.bytes[LEVEL_TIME], 30);
     EXPECT_EQ(level.bytes[LEVEL_WAVES + 0], 3);
@@ -63,7 +63,7 @@ TEST(LevelText, EveryCharacterMapsToItsOwnCode) {
     for (auto [character, code] : cases) {
         std::string text = std::string("time 1\nboard\n") + character + " . . . . . . . . .\n";
         for (int row = 1; row < 9; row++) text += ". . . . . . . . . .\n";
-        Level level = Compile(text);
+        CompiledLevel level = Compile(text);
         EXPECT_EQ(level.bytes[0], code) << character;
         EXPECT_EQ(TileCharacter(uint8_t(code)), character);
     }
@@ -77,17 +77,17 @@ TEST(LevelText, CellsNeedNoSpacesAndLinesMayEndInCrLf) {
 }
 
 TEST(LevelText, RoundTripsThroughText) {
-    Level level = Compile(kLevel);
+    CompiledLevel level = Compile(kLevel);
     std::string text;
     ASSERT_TRUE(LevelToText(level, &text));
-    Level again = Compile(text);
+    CompiledLevel again = Compile(text);
     EXPECT_EQ(again.bytes, level.bytes);
     EXPECT_EQ(again.title, level.title);
 }
 
 TEST(LevelText, CodesWithoutMeaningHaveNoText) {
     for (int code : {6, 11, 16, 31, 48, 255}) {
-        Level level = Compile(kLevel);
+        CompiledLevel level = Compile(kLevel);
         level.bytes[17] = uint8_t(code);
         std::string text;
         EXPECT_FALSE(LevelToText(level, &text)) << code;
@@ -137,7 +137,7 @@ TEST(LevelText, RefusesWithFileLineAndColumn) {
         {"time 3\n", 1, 7, "no 'board'"},
     };
     for (const Refusal &refusal : cases) {
-        Level level;
+        CompiledLevel level;
         LevelError error;
         ASSERT_FALSE(CompileLevel(refusal.text, "levels/x.lvl", &level, &error)) << refusal.text;
         EXPECT_EQ(error.file, "levels/x.lvl");

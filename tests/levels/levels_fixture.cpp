@@ -7,13 +7,13 @@
 #include <fstream>
 #include <iterator>
 
-Level LevelFromRows(const std::string &header, const std::vector<std::string> &rows) {
+CompiledLevel LevelFromRows(const std::string &header, const std::vector<std::string> &rows) {
     std::string text = header + "board\n";
     for (size_t row = 0; row < 9; row++) {
         std::string cells = row < rows.size() ? rows[row] : "";
         text += cells + std::string(10 - cells.size(), '.') + "\n";
     }
-    Level level;
+    CompiledLevel level;
     LevelError error;
     EXPECT_TRUE(CompileLevel(text, "fixture", &level, &error)) << error.Describe();
     return level;

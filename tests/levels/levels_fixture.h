@@ -8,7 +8,7 @@
 
 // A level of up to nine rows of up to ten cells (the rest empty); header holds
 // its "time" and "cars" lines.
-Level LevelFromRows(const std::string &header, const std::vector<std::string> &rows);
+CompiledLevel LevelFromRows(const std::string &header, const std::vector<std::string> &rows);
 
 std::string ReadText(const std::string &path);
 

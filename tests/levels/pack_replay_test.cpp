@@ -38,7 +38,7 @@ void Quit() {
     driver->quit = true;
 }
 
-void Tap(int x, int y) {
+void PenTap(int x, int y) {
     HeadlessPenDown(DeviceX(x), DeviceY(y));
     HeadlessPenUp(DeviceX(x), DeviceY(y));
 }
@@ -60,18 +60,18 @@ void Drive() {
     switch (s.state) {
     case MenuInput:
         if (driver->packDone) return Quit();
-        return Tap(80, 128);   // "play!"
+        return PenTap(80, 128);   // "play!"
     case Playing: return PlayScheduledTap();
     case LevelDoneWait: {
         const int level = Level[0];
         driver->won.push_back(level);
         driver->expectedScore += 5 * driver->cars[size_t(level)] + (level + 1) * 100 + s.timeLeft / 10;
         EXPECT_EQ(s.score, driver->expectedScore) << "after level " << level + 1;
-        return Tap(80, 80);
+        return PenTap(80, 80);
     }
     case PackDoneWait:
         driver->packDone = true;
-        return Tap(80, 128);
+        return PenTap(80, 128);
     case TryAgain:
         driver->lost = Level[0];
         return Quit();
@@ -79,7 +79,7 @@ void Drive() {
     }
 }
 
-int CarsOf(const Level &level) {
+int CarsOf(const CompiledLevel &level) {
     int depots[CAR_KINDS] = {};
     for (int cell = 0; cell < BOARD_CELLS; cell++)
         if (level.bytes[cell] >= DepotFirst) depots[(level.bytes[cell] - DepotFirst) / 4]++;
@@ -91,7 +91,7 @@ int CarsOf(const Level &level) {
 TEST(PackReplay, EveryLevelIsWonFromTheMenuToTheEndOfThePack) {
     Driver replay;
     for (const std::string &file : DefaultLevelFiles()) {
-        Level level;
+        CompiledLevel level;
         LevelError error;
         ASSERT_TRUE(CompileLevel(ReadText(file), file, &level, &error)) << error.Describe();
         Schedule schedule;
@@ -107,6 +107,9 @@ TEST(PackReplay, EveryLevelIsWonFromTheMenuToTheEndOfThePack) {
     for (const char *name : {"index.bin", "data.bin"})
         WriteBytes(dir.file(name), ReadBytes(std::string(VANTOREL_BUILD_DIR "/") + name));
     StartHeadlessIn(dir);
+    // A first start: nothing saved, and nothing left by other tests.
+    s = GameState{};
+    Level[0] = maxLevel[0] = 0;
     driver = &replay;
     HeadlessSetIdleHook(Drive);
     EXPECT_EQ(PilotMain(1), 0u);

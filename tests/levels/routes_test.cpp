@@ -20,7 +20,7 @@ LevelBytes Board(const std::vector<std::string> &rows, std::array<int, 4> waves 
         std::string cells = row < int(rows.size()) ? rows[row] : "";
         text += cells + std::string(10 - cells.size(), '.') + "\n";
     }
-    Level level;
+    CompiledLevel level;
     LevelError error;
     EXPECT_TRUE(CompileLevel(text, "t", &level, &error)) << error.Describe();
     return level.bytes;

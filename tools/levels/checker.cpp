@@ -11,7 +11,7 @@ namespace {
 // Wider and finer searches, tried in turn until one wins.
 constexpr SearchOptions kSearches[] = {{300, 4}, {1500, 2}};
 
-int TimeLimitFrames(const Level &level) { return level.bytes[LEVEL_TIME] * 40; }
+int TimeLimitFrames(const CompiledLevel &level) { return level.bytes[LEVEL_TIME] * 40; }
 
 bool ReplayKept(const std::string &scheduleText, LevelCheck *check) {
     Schedule schedule;

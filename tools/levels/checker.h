@@ -12,7 +12,7 @@ constexpr int kMinSlackPercent = 15;
 
 struct LevelCheck {
     std::string file;
-    Level level;
+    CompiledLevel level;
     std::vector<std::string> problems;   // empty when the level is good
     bool won = false;                    // by the schedule
     Schedule schedule;

@@ -88,7 +88,7 @@ class Compiler {
 public:
     Compiler(const std::string &file, LevelError *error) : file_(file), error_(error) {}
 
-    bool Run(std::string_view text, Level *level) {
+    bool Run(std::string_view text, CompiledLevel *level) {
         std::vector<Line> lines = SplitLines(text);
         for (const Line &line : lines) {
             line_ = line.number;
@@ -240,7 +240,7 @@ std::string LevelError::Describe() const {
     return file + ":" + std::to_string(line) + ":" + std::to_string(column) + ": " + message;
 }
 
-bool CompileLevel(std::string_view text, const std::string &file, Level *level, LevelError *error) {
+bool CompileLevel(std::string_view text, const std::string &file, CompiledLevel *level, LevelError *error) {
     return Compiler(file, error).Run(text, level);
 }
 
@@ -251,7 +251,7 @@ char TileCharacter(uint8_t code) {
     return 0;
 }
 
-bool LevelToText(const Level &level, std::string *text) {
+bool LevelToText(const CompiledLevel &level, std::string *text) {
     std::string out;
     if (!level.title.empty()) out += "title " + level.title + "\n";
     out += "time " + std::to_string(level.bytes[LEVEL_TIME]) + "\n";

@@ -19,6 +19,9 @@ struct Level {
     std::string title;
     LevelBytes bytes{};
 };
+// The game's level tables hold a global Level too: code that sees both, and
+// this library throughout, says CompiledLevel.
+using CompiledLevel = Level;
 
 struct LevelError {
     std::string file;
@@ -29,11 +32,11 @@ struct LevelError {
 };
 
 // Returns true with *level filled, or false with *error saying where and why.
-bool CompileLevel(std::string_view text, const std::string &file, Level *level, LevelError *error);
+bool CompileLevel(std::string_view text, const std::string &file, CompiledLevel *level, LevelError *error);
 
 // The text that compiles back to these bytes; false when a tile code has no
 // character (a code without meaning on the board).
-bool LevelToText(const Level &level, std::string *text);
+bool LevelToText(const CompiledLevel &level, std::string *text);
 
 // The board character of a tile code, or 0 when the code has none.
 char TileCharacter(uint8_t code);

@@ -20,7 +20,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Level level;
+    CompiledLevel level;
     LevelError error;
     if (!CompileLevel(text, argv[1], &level, &error)) {
         std::fprintf(stderr, "%s\n", error.Describe().c_str());

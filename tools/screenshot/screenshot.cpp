@@ -62,7 +62,7 @@ Run run;
 int DeviceX(int x) { return (3 * x + 1) / 2; }
 int DeviceY(int y) { return (3 * y + 49) / 2; }
 
-void Tap(int x, int y) {
+void PenTap(int x, int y) {
     HeadlessPenDown(DeviceX(x), DeviceY(y));
     HeadlessPenUp(DeviceX(x), DeviceY(y));
 }
@@ -84,12 +84,12 @@ void InMenu() {
     if (run.shot->state == MenuInput) {
         if (run.pagesTurned == run.shot->menuPage) return Write();
         run.pagesTurned++;
-        return Tap(124, 128);          // the next-page arrow
+        return PenTap(124, 128);          // the next-page arrow
     }
     Level[0] = uint16_t(run.level);
     maxLevel[0] = std::max(maxLevel[0], uint16_t(run.level));
     run.started = true;
-    Tap(80, 128);                      // "play!"
+    PenTap(80, 128);                      // "play!"
 }
 
 void InPlay() {
@@ -113,7 +113,7 @@ void Drive() {
     switch (s.state) {
     case MenuInput: return InMenu();
     case Playing: return InPlay();
-    case LevelDoneWait: return Tap(80, 80);   // on to the next level, or the end of the pack
+    case LevelDoneWait: return PenTap(80, 80);   // on to the next level, or the end of the pack
     case TryAgain: return Quit();             // lost before the screen came
     default: return;
     }
@@ -128,7 +128,7 @@ bool ReadFile(const std::string &path, std::string *text) {
 
 // The kept schedule of level index level: the file NN-*.taps of the pack.
 bool LoadSchedule(const std::string &directory, int level, Schedule *schedule) {
-    char prefix[8];
+    char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%02d-", level + 1);
     DIR *dir = opendir(directory.c_str());
     if (!dir) return false;
