@@ -61,6 +61,7 @@ Score MenuScore() {
 TEST(BuiltSounds, DecodeCloseToWhatWasSynthesised) {
     UseBuiltArchive();
     Score menu = MenuScore();
+    ASSERT_FALSE(menu.voices.empty());
     const struct {
         const char *type;
         uint16_t id;

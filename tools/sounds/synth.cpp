@@ -271,6 +271,7 @@ bool ParseScore(const std::string &text, const std::string &fileName, Score *sco
 }
 
 std::vector<int16_t> RenderScore(const Score &score) {
+    if (score.voices.empty()) return {};
     double beatSeconds = 60.0 / score.tempo, total = 0;
     for (const Note &note : score.voices[0].notes) total += note.beats;
     Mix mix(total * beatSeconds);

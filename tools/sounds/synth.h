@@ -32,5 +32,6 @@ struct Score {
 bool ParseScore(const std::string &text, const std::string &fileName, Score *score, std::string *error);
 
 // Every note ends in silence inside its own length, so the piece's end joins
-// its start without a click when it loops.
+// its start without a click when it loops. A score without voices is silent
+// and empty.
 std::vector<int16_t> RenderScore(const Score &score);
