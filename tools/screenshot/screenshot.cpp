@@ -31,7 +31,7 @@ namespace {
 struct Shot {
     const char *screen;
     int32_t state;      // taken when the game waits in this state
-    int menuPage;       // pages to turn in the menu first
+    int menuPage;       // the menu page to show
     bool taps;          // play the kept schedule
     bool pause;
 };
@@ -82,9 +82,10 @@ void Write() {
 void InMenu() {
     if (run.started) return Quit();   // back at the menu: the screen never came
     if (run.shot->state == MenuInput) {
-        if (run.pagesTurned == run.shot->menuPage) return Write();
-        run.pagesTurned++;
-        return PenTap(124, 128);          // the next-page arrow
+        if (option == run.shot->menuPage) return Write();
+        if (run.pagesTurned++ > 4) return Quit();
+        // Forward skips the options page when there is no sound; back never does.
+        return run.shot->menuPage == 2 ? PenTap(34, 128) : PenTap(124, 128);
     }
     Level[0] = uint16_t(run.level);
     maxLevel[0] = std::max(maxLevel[0], uint16_t(run.level));
