@@ -243,6 +243,19 @@ TEST_F(BuiltPictures, RoadsCrossOpenEdgesAtOnePlaceAndNoOtherEdge) {
     }
 }
 
+// A car moves 2 logical pixels (3 device pixels) a frame, and only the cells
+// it covers after the move are redrawn: the 3 pixels of its picture left in
+// the cell behind it must be clear, or every car leaves a trail.
+TEST_F(BuiltPictures, CarsKeepTheirLastThreeRowsFrontAndBackClear) {
+    for (uint16_t kind = 0; kind < 4; kind++) {
+        std::vector<uint16_t> pixels = DecodeWithGiflib(BuiltResource(TypeCode("cars"), kind)).pixels;
+        ASSERT_EQ(pixels.size(), 576u);
+        for (int row : {0, 1, 2, 21, 22, 23})
+            for (int x = 0; x < 24; x++)
+                EXPECT_EQ(pixels[size_t(row * 24 + x)], KEY_COLOUR) << "cars " << kind << " at " << x << "," << row;
+    }
+}
+
 namespace {
 
 // A 24 x 24 mask turned a quarter clockwise: (x, y) goes to (23 - y, x).

@@ -204,12 +204,16 @@ void DrawDepot(cairo_t *cr, int kind) {
     cairo_stroke(cr);
 }
 
+// A car moves 3 device pixels a frame, and the game redraws only the cells it
+// covers now: the cell it has just left keeps the last 3 pixels of its old
+// picture. So the car's body keeps 3 clear rows at its front and back.
 void DrawCar(cairo_t *cr, int kind) {
+    const double front = 3, length = CELL - 6;
     uint32_t colour = KindColour(kind);
     double r = ((colour >> 16) & 0xFF) / 255.0, g = ((colour >> 8) & 0xFF) / 255.0,
            b = (colour & 0xFF) / 255.0;
     // The body, rounded across its width by a light stripe down the middle.
-    RoundedRect(cr, 6, 2, 12, 20, 3.5);
+    RoundedRect(cr, 6, front, 12, length, 3.5);
     cairo_pattern_t *shade = cairo_pattern_create_linear(6, 0, 18, 0);
     cairo_pattern_add_color_stop_rgb(shade, 0, r * 0.65, g * 0.65, b * 0.65);
     cairo_pattern_add_color_stop_rgb(shade, 0.45, r + (1 - r) * 0.3, g + (1 - g) * 0.3, b + (1 - b) * 0.3);
@@ -217,26 +221,26 @@ void DrawCar(cairo_t *cr, int kind) {
     cairo_set_source(cr, shade);
     cairo_pattern_destroy(shade);
     cairo_fill(cr);
-    RoundedRect(cr, 6.5, 2.5, 11, 19, 3);
+    RoundedRect(cr, 6.5, front + 0.5, 11, length - 1, 3);
     Colour(cr, OUTLINE);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     // Windscreen at the front (the top), rear window behind.
     Colour(cr, 0x22303E);
-    cairo_move_to(cr, 8.2, 9.8);
-    cairo_line_to(cr, 15.8, 9.8);
-    cairo_line_to(cr, 15, 6.4);
-    cairo_line_to(cr, 9, 6.4);
+    cairo_move_to(cr, 8.2, 10);
+    cairo_line_to(cr, 15.8, 10);
+    cairo_line_to(cr, 15, 6.8);
+    cairo_line_to(cr, 9, 6.8);
     cairo_close_path(cr);
-    cairo_move_to(cr, 8.8, 17.2);
-    cairo_line_to(cr, 15.2, 17.2);
-    cairo_line_to(cr, 15.8, 19.4);
-    cairo_line_to(cr, 8.2, 19.4);
+    cairo_move_to(cr, 8.8, 17);
+    cairo_line_to(cr, 15.2, 17);
+    cairo_line_to(cr, 15.8, 19);
+    cairo_line_to(cr, 8.2, 19);
     cairo_close_path(cr);
     cairo_fill(cr);
     Colour(cr, 0xFFF2A8);
-    cairo_rectangle(cr, 7.6, 3, 2.2, 1.3);
-    cairo_rectangle(cr, 14.2, 3, 2.2, 1.3);
+    cairo_rectangle(cr, 7.6, front + 0.8, 2.2, 1.3);
+    cairo_rectangle(cr, 14.2, front + 0.8, 2.2, 1.3);
     cairo_fill(cr);
     KindMarkPath(cr, kind, MID, 13.5, 6.6);
     Colour(cr, WHITE);
