@@ -92,21 +92,26 @@ bool Wins(const LevelBytes &level, const Schedule &schedule, PlayResult *play) {
 // Drops the taps the win does not need: single ones, then a tap together with
 // the next one on the same crossing, which the search may add to nudge a car.
 Schedule Simplified(const LevelBytes &level, Schedule schedule, PlayResult *play) {
-    Wins(level, schedule, play);
     for (size_t i = schedule.size(); i-- > 0;) {
         Schedule shorter = schedule;
         shorter.erase(shorter.begin() + long(i));
         if (Wins(level, shorter, play)) schedule = shorter;
     }
-    for (size_t i = 0; i < schedule.size(); i++) {
-        for (size_t j = i + 1; j < schedule.size(); j++) {
-            if (schedule[j].column != schedule[i].column || schedule[j].row != schedule[i].row) continue;
+    size_t i = 0;
+    while (i < schedule.size()) {
+        size_t j = i + 1;
+        while (j < schedule.size() && (schedule[j].column != schedule[i].column || schedule[j].row != schedule[i].row))
+            j++;
+        if (j < schedule.size()) {
             Schedule shorter = schedule;
             shorter.erase(shorter.begin() + long(j));
             shorter.erase(shorter.begin() + long(i));
-            if (Wins(level, shorter, play)) schedule = shorter, i--;
-            break;
+            if (Wins(level, shorter, play)) {
+                schedule = shorter;
+                continue;
+            }
         }
+        i++;
     }
     Wins(level, schedule, play);
     return schedule;
