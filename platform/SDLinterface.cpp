@@ -155,8 +155,9 @@ static void SyncDirectoryOf(const char *path) {
 }
 
 int FileWriteAtomic(const char *path, const void *data, size_t size) {
+    // One fixed name: a save killed midway leaves a stray that the next save reuses.
     char temporary[600];
-    int length = snprintf(temporary, sizeof temporary, "%s.tmp%ld", path, long(getpid()));
+    int length = snprintf(temporary, sizeof temporary, "%s.tmp", path);
     if (length < 0 || size_t(length) >= sizeof temporary) return 0;
     int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return 0;
