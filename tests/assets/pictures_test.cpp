@@ -179,6 +179,22 @@ TEST_F(BuiltPictures, KeyedPicturesHoldTheKeyInEveryCorner) {
     }
 }
 
+// Anti-aliasing against the key would leave a pink fringe round every picture
+// drawn over the board: pixels between magenta and the picture's own colours.
+TEST_F(BuiltPictures, KeyedPicturesHaveNoPinkFringe) {
+    for (const PictureSpec &spec : Pictures()) {
+        if (!spec.keyed) continue;
+        SCOPED_TRACE(Name(spec.type, spec.id));
+        Decoded decoded = DecodeWithGiflib(BuiltResource(TypeCode(spec.type), spec.id));
+        int fringe = 0;
+        for (uint16_t p : decoded.pixels) {
+            int red = p >> 11, green = (p >> 5) & 63, blue = p & 31;
+            if (p != KEY_COLOUR && red >= 20 && blue >= 20 && green < red && green < blue) fringe++;
+        }
+        EXPECT_EQ(fringe, 0);
+    }
+}
+
 namespace {
 
 // Pixels along one edge of a 24 x 24 tile, read left to right or top to bottom.
