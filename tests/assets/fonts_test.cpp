@@ -4,6 +4,7 @@
 #include <string>
 
 #include "built_archive.h"
+#include "font_compiler.h"
 #include "platform/SDLinterface.h"
 #include "platform/video.h"
 #include "resources/resources.h"
@@ -119,4 +120,21 @@ TEST_F(BuiltFonts, TheGameMeasuresTextWithThem) {
         EXPECT_EQ(TextSize("exit"), fonts[id].TextWidth("exit") * 2 / 3);
     }
     UnlockRsc(Fonts, 2);
+}
+
+TEST(FontCompiler, RefusesWhatItCannotMake) {
+    const struct {
+        std::string typeface;
+        int height, widthPercent;
+    } cases[] = {
+        {"/nonexistent/face.ttf", 12, 90},
+        {VANTOREL_FONT_1, 3, 90},    // no room for letters inside their outline
+        {VANTOREL_FONT_1, 12, 40},   // narrower than half its design
+    };
+    for (const auto &c : cases) {
+        std::string error;
+        EXPECT_TRUE(CompileFont(c.typeface, c.height, c.widthPercent, &error).empty())
+            << c.typeface << " " << c.height << " " << c.widthPercent;
+        EXPECT_FALSE(error.empty());
+    }
 }
