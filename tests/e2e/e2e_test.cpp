@@ -1,0 +1,449 @@
+// The real program in a real X window: started, tapped and keyed with xdotool as
+// a person would, and checked by screenshots against the archive's own pictures.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/GameState.h"
+#include "gif/giflib.h"
+#include "platform/headless/headless.h"
+#include "platform/video.h"
+#include "resources/prc/prc.h"
+#include "resources/resources.h"
+#include "support/support.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string Build = VANTOREL_BUILD_DIR;
+
+void Pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+
+// ---- screenshots ----------------------------------------------------------------
+
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgb;
+    const uint8_t *At(int x, int y) const { return &rgb[3 * (size_t(y) * width + x)]; }
+};
+
+Shot ReadPng(const std::string &path) {
+    Shot shot;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return shot;
+    image.format = PNG_FORMAT_RGB;
+    shot.width = int(image.width);
+    shot.height = int(image.height);
+    shot.rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, shot.rgb.data(), 0, nullptr)) shot = Shot{};
+    return shot;
+}
+
+// How a 16-bit pixel looks on the 24-bit display.
+void Expand(uint16_t p, int rgb[3]) {
+    rgb[0] = ((p >> 11) << 3) | (p >> 13);
+    rgb[1] = (((p >> 5) & 63) << 2) | ((p >> 9) & 3);
+    rgb[2] = ((p & 31) << 3) | ((p >> 2) & 7);
+}
+
+bool Near(const uint8_t *seen, uint16_t expected) {
+    int rgb[3];
+    Expand(expected, rgb);
+    for (int i = 0; i < 3; i++)
+        if (std::abs(int(seen[i]) - rgb[i]) > 8) return false;
+    return true;
+}
+
+// A picture as it should stand on the screen: device pixels, 0 where anything goes.
+struct Expected {
+    int width = 0, height = 0;
+    std::vector<uint16_t> pixels;
+    std::vector<uint8_t> counts;   // 1 where the pixel is checked
+};
+
+// The fraction of checked pixels of expected found on the screen at (x, y).
+double Match(const Shot &shot, int x, int y, const Expected &expected) {
+    int checked = 0, same = 0;
+    for (int row = 0; row < expected.height; row++)
+        for (int column = 0; column < expected.width; column++) {
+            size_t i = size_t(row) * expected.width + column;
+            if (!expected.counts[i]) continue;
+            checked++;
+            same += Near(shot.At(x + column, y + row), expected.pixels[i]);
+        }
+    return checked ? double(same) / checked : 0;
+}
+
+// ---- pictures from the archive, decoded by the game's own code ------------------------
+
+Expected Picture(const char (&type)[5], uint16_t id, int x = 0, int y = 0, int width = 0,
+                 int height = 0) {
+    Expected picture;
+    BitmapRecord *bitmap = BmpCreateFromGifRsc(RscType(type), id);
+    if (!bitmap) return picture;
+    picture.width = width ? width : bitmap->width - x;
+    picture.height = height ? height : bitmap->height - y;
+    for (int row = 0; row < picture.height; row++)
+        for (int column = 0; column < picture.width; column++)
+            picture.pixels.push_back(BitmapPixels(bitmap)[(y + row) * bitmap->width + x + column]);
+    picture.counts.assign(picture.pixels.size(), 1);
+    _BmpDelete(bitmap);
+    return picture;
+}
+
+// The key colour of a picture drawn over the board is its top-left pixel.
+Expected OverBoard(Expected tile, const Expected &board, int x, int y) {
+    uint16_t key = tile.pixels[0];
+    for (int row = 0; row < tile.height; row++)
+        for (int column = 0; column < tile.width; column++) {
+            uint16_t &p = tile.pixels[size_t(row) * tile.width + column];
+            if (p == key) p = board.pixels[size_t(y + row) * board.width + x + column];
+        }
+    return tile;
+}
+
+Expected Turned(const Expected &picture) {   // a quarter turn clockwise
+    Expected turned = picture;
+    std::swap(turned.width, turned.height);
+    for (int y = 0; y < picture.height; y++)
+        for (int x = 0; x < picture.width; x++)
+            turned.pixels[size_t(x) * turned.width + picture.height - 1 - y] =
+                picture.pixels[size_t(y) * picture.width + x];
+    return turned;
+}
+
+Expected OnlyInk(Expected picture) {   // the pixels a transparent drawing writes
+    for (size_t i = 0; i < picture.pixels.size(); i++) picture.counts[i] = picture.pixels[i] != picture.pixels[0];
+    return picture;
+}
+
+// The tile picture of a code, as the game turns it.
+Expected TilePicture(int code) {
+    struct { int first, last; uint16_t id; } sources[] = {
+        {1, 2, 1}, {3, 4, 3}, {5, 5, 5}, {12, 15, 18}, {32, 35, 50}, {36, 39, 54}, {40, 43, 64}, {44, 47, 68},
+    };
+    for (auto &source : sources) {
+        if (code < source.first || code > source.last) continue;
+        Expected picture = Picture("bg__", source.id);
+        for (int turn = source.first; turn < code; turn++) picture = Turned(picture);
+        return picture;
+    }
+    return Expected{};
+}
+
+// ---- the X server and the program ----------------------------------------------------
+
+class XServer {
+public:
+    XServer() {
+        for (int number = 90; number < 140; number++) {
+            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+                fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+                continue;
+            display_ = ":" + std::to_string(number);
+            pid_ = fork();
+            if (pid_ == 0) {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+                execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "320x400x24", "-noreset", "-nolisten",
+                       "tcp", (char *)nullptr);
+                _exit(127);
+            }
+            // Ready once a client can talk to it, not merely once its socket exists.
+            setenv("DISPLAY", display_.c_str(), 1);
+            for (int wait = 0; wait < 100; wait++) {
+                if (std::system("xdotool getdisplaygeometry >/dev/null 2>&1") == 0) return;
+                Pause(50ms);
+            }
+        }
+        ADD_FAILURE() << "cannot start Xvfb";
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+private:
+    std::string display_;
+    pid_t pid_ = -1;
+};
+
+int Sh(const std::string &command) { return std::system(command.c_str()); }
+
+// A copy of the installed game in a folder of its own.
+class Game {
+public:
+    explicit Game(const TempDir &dir) : dir_(dir) {}
+
+    void Install() {
+        fs::copy_file(Build + "/vantorel", dir_.file("vantorel"), fs::copy_options::overwrite_existing);
+        for (const char *name : {"index.bin", "data.bin"})
+            fs::copy_file(Build + "/" + name, dir_.file(name), fs::copy_options::overwrite_existing);
+        fs::create_directories(dir_.file("TrackPacks"));
+    }
+
+    // Starts the program from another folder, so only its own path leads to its files.
+    void Start() {
+        out_ = dir_.file("out.txt");
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir("/") != 0) _exit(126);
+            FILE *log = fopen(out_.c_str(), "w");
+            dup2(fileno(log), 1);
+            dup2(fileno(log), 2);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            execl(dir_.file("vantorel").c_str(), "vantorel", (char *)nullptr);
+            _exit(127);
+        }
+    }
+
+    bool WaitForWindow() {
+        for (int i = 0; i < 100; i++) {
+            if (Sh("xdotool search --name '^Vantorel$' >/dev/null 2>&1") == 0) {
+                Sh("xdotool mousemove 120 300");   // keep the pointer inside the window
+                Pause(700ms);
+                return true;
+            }
+            if (Exited()) return false;
+            Pause(100ms);
+        }
+        return false;
+    }
+
+    // Waits up to ten seconds; -1 when it does not end, else its exit status.
+    int Wait() {
+        for (int i = 0; i < 100; i++) {
+            if (Exited()) return status_;
+            Pause(100ms);
+        }
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return -1;
+    }
+
+    ~Game() {
+        if (pid_ > 0 && !Exited()) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    std::string Output() const {
+        std::ifstream in(out_);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    bool Exited() {
+        if (pid_ <= 0) return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        pid_ = -1;
+        return true;
+    }
+
+    const TempDir &dir_;
+    std::string out_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+void Tap(int x, int y) {
+    Sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+       " mousedown 1 sleep 0.05 mouseup 1 mousemove 120 300");
+    Pause(400ms);
+}
+
+void Key(const std::string &name) { Sh("xdotool key " + name); }
+
+Shot Screenshot(const TempDir &dir) {
+    std::string path = dir.file("shot.png");
+    Sh("import -window root -crop 240x320+0+0 +repage " + path);
+    return ReadPng(path);
+}
+
+// Device centre of a logical point.
+int DeviceX(int logicalX) { return (3 * logicalX) / 2 + 1; }
+int DeviceY(int logicalY) { return 24 + (3 * logicalY) / 2 + 1; }
+
+// The first cell of a level whose tile is one of the codes; -1 when none is.
+int FindCell(const uint8_t *level, std::initializer_list<int> codes) {
+    for (int cell = 0; cell < BOARD_CELLS; cell++)
+        for (int code : codes)
+            if (level[cell] == code) return cell;
+    return -1;
+}
+
+// The cell as the board shows it with this tile code on it.
+Expected Cell(int cell, int code) {
+    Expected board = Picture("back", 0);
+    int x = 24 * (cell % 10), y = 24 * (cell / 10);
+    return OverBoard(TilePicture(code), board, x, y);
+}
+
+void ExpectCell(const Shot &shot, int cell, int code, double atLeast) {
+    EXPECT_GE(Match(shot, 24 * (cell % 10), 48 + 24 * (cell / 10), Cell(cell, code)), atLeast)
+        << "cell " << cell << " should show tile " << code;
+}
+
+class RealWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { x = new XServer; }
+    static void TearDownTestSuite() { delete x; }
+    void SetUp() override {
+        if (!fs::exists(Build + "/vantorel")) GTEST_SKIP() << "no program built";
+        game.Install();
+        // The expected pictures come from the same archive, decoded in this process.
+        StartHeadlessIn(dir);
+    }
+    static XServer *x;
+    TempDir dir;
+    Game game{dir};
+};
+
+XServer *RealWindow::x;
+
+TEST_F(RealWindow, APlayersSession) {
+    uint8_t *firstLevel = DmGetResource(RscType("lvl_"), 0);
+    ASSERT_NE(firstLevel, nullptr) << "no first level in the archive";
+    int crossing = FindCell(firstLevel + 4, {CrossingOpenH, CrossingOpenV});
+    int code = crossing >= 0 ? firstLevel[4 + crossing] : 0;
+    Free(firstLevel);
+    ASSERT_GE(crossing, 0) << "the first level has no crossing";
+
+    // Start: the strips and the title picture.
+    game.Start();
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    Shot shot = Screenshot(dir);
+    ASSERT_EQ(shot.width, 240);
+    EXPECT_GE(Match(shot, 0, 0, Picture("back", 3)), 0.99);
+    EXPECT_GE(Match(shot, 0, 264, Picture("back", 2)), 0.99);
+    EXPECT_GE(Match(shot, 0, 24, Picture("back", 1, 0, 0, 240, 80)), 0.99);
+
+    // "play!": the first level's board, the crossing as the level starts it.
+    Tap(DeviceX(80), DeviceY(125));
+    Pause(300ms);
+    shot = Screenshot(dir);
+    EXPECT_GE(Match(shot, 0, 24, Picture("imag", 1, 0, 0, 85, 24)), 0.99);
+    ExpectCell(shot, crossing, code, 0.9);
+
+    // A tap on the crossing switches it.
+    int switched = code == CrossingOpenH ? CrossingOpenV : CrossingOpenH;
+    Tap(24 * (crossing % 10) + 12, 48 + 24 * (crossing / 10) + 12);
+    shot = Screenshot(dir);
+    ExpectCell(shot, crossing, switched, 0.9);
+
+    // The bottom strip pauses: the pause picture over the darkened board.
+    Tap(120, 300);
+    shot = Screenshot(dir);
+    Expected title = OnlyInk(Picture("imag", 2));
+    EXPECT_GE(Match(shot, DeviceX(47) - 1, DeviceY(45) - 1, title), 0.95);
+    // "continue" takes it away.
+    Tap(DeviceX(80), DeviceY(86));
+    shot = Screenshot(dir);
+    EXPECT_LT(Match(shot, DeviceX(47) - 1, DeviceY(45) - 1, title), 0.5);
+
+    // Escape ends the program and saves beside it.
+    Key("Escape");
+    ASSERT_EQ(game.Wait(), 0) << game.Output();
+    EXPECT_EQ(fs::file_size(dir.file("pref0.prf")), 988u);
+    EXPECT_EQ(fs::file_size(dir.file("pref1.prf")), 40u);
+    EXPECT_EQ(fs::file_size(dir.file("ZRHISCORES.BIN")), 62u);
+
+    // Started again, the level resumes with the crossing as it was left.
+    game.Start();
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    shot = Screenshot(dir);
+    ExpectCell(shot, crossing, switched, 0.8);
+    EXPECT_GE(Match(shot, 0, 24, Picture("imag", 1, 0, 0, 85, 24)), 0.99);
+
+    // The close mark at the top strip's right end ends it too.
+    Tap(230, 10);
+    EXPECT_EQ(game.Wait(), 0) << game.Output();
+}
+
+// Goes from the first menu page to the options page and selects the next pack.
+void ChooseNextPack() {
+    Tap(DeviceX(33), DeviceY(128));   // previous page: "exit"
+    Tap(DeviceX(33), DeviceY(128));   // previous page: "options"
+    Tap(DeviceX(123), DeviceY(75));   // next pack
+    Tap(DeviceX(123), DeviceY(128));  // next page: "exit"
+    Tap(DeviceX(123), DeviceY(128));  // next page: "play!"
+}
+
+TEST_F(RealWindow, ATrackPackAppearsAndADamagedOneIsSkipped) {
+    fs::path pack;
+    for (auto &entry : fs::directory_iterator(Build + "/TrackPacks"))
+        if (entry.path().extension() == ".pdb") pack = entry.path();
+    ASSERT_FALSE(pack.empty()) << "no sample pack built";
+    // Sorted by name, the damaged pack would come first.
+    fs::copy_file(pack, dir.file("TrackPacks/" + pack.filename().string()));
+    WriteBytes(dir.file("TrackPacks/0-damaged.pdb"), std::vector<uint8_t>(200, 0x5A));
+
+    PrcDatabase *database = prcopen(pack.c_str(), 0);
+    ASSERT_NE(database, nullptr);
+    PrcEntry *first = prcgetresource(database, RscType("lvl_"), 0);
+    ASSERT_NE(first, nullptr);
+    std::vector<uint8_t> level(static_cast<uint8_t *>(first->data),
+                               static_cast<uint8_t *>(first->data) + first->size);
+    prcclose(database);
+    int cell = FindCell(level.data(), {TileStraightH, TileStraightV, CurveBottomRight, CurveBottomLeft,
+                                        CurveTopLeft, CurveTopRight});
+    ASSERT_GE(cell, 0);
+
+    game.Start();
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    ChooseNextPack();
+    Tap(DeviceX(80), DeviceY(125));   // play!
+    Pause(300ms);
+    ExpectCell(Screenshot(dir), cell, level[cell], 0.9);
+    Key("Escape");
+    EXPECT_EQ(game.Wait(), 0) << game.Output();
+}
+
+TEST_F(RealWindow, ADamagedSaveGivesTheMenu) {
+    std::vector<uint8_t> junk(988);
+    for (size_t i = 0; i < junk.size(); i++) junk[i] = uint8_t(i * 131 + 7);
+    junk[0] = 7;   // the current version, so every field is taken over and checked
+    junk[1] = 0;
+    WriteBytes(dir.file("pref0.prf"), junk);
+    WriteBytes(dir.file("pref1.prf"), std::vector<uint8_t>(13, 0xFF));
+    game.Start();
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    EXPECT_GE(Match(Screenshot(dir), 0, 24, Picture("back", 1, 0, 0, 240, 80)), 0.99);
+    Key("Escape");
+    EXPECT_EQ(game.Wait(), 0) << game.Output();
+}
+
+TEST_F(RealWindow, AMissingArchiveIsNamed) {
+    fs::remove(dir.file("index.bin"));
+    fs::remove(dir.file("data.bin"));
+    game.Start();
+    int status = game.Wait();
+    EXPECT_NE(status, 0);
+    EXPECT_LT(status, 128) << "ended by a signal";
+    EXPECT_NE(game.Output().find("index.bin"), std::string::npos) << game.Output();
+}
+
+}  // namespace
