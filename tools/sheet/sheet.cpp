@@ -204,28 +204,23 @@ void Catalogue() {
     _WinDrawBitmap(Images[4], 0, 192);
 }
 
-// Both glyph sets, codes 32 to 126 and 160 to 255, then a line in each triple.
+// Both glyph sets, codes 32 to 126 and 160 to 255, line by line in each of
+// the game's triples in turn.
 int32_t FontPanel(int font, int perLine) {
+    const Triple *triples[] = {&NORMAL, &TITLE, &BUTTON, &LABEL};
     LoadFont(font);
     int32_t rows = FontPindex ? FontPindex[0] | FontPindex[1] << 8 : 0;
     int32_t step = (rows * 2 + 2) / 3 + 1;   // logical rows per line
     int32_t y = 2;
+    int line = 0;
     Bar(0, 0, 160, FONT_PANEL_HEIGHT * 2 / 3, RGB_Color(28, 40, 70));
     for (int first : {32, 160}) {
         int last = first == 32 ? 126 : 255;
-        for (int code = first; code <= last; code += perLine, y += step) {
-            std::string line;
-            for (int c = code; c < code + perLine && c <= last; c++) line += char(c);
-            Text(2, y, line.c_str(), NORMAL);
+        for (int code = first; code <= last; code += perLine, y += step, line++) {
+            std::string glyphs;
+            for (int c = code; c < code + perLine && c <= last; c++) glyphs += char(c);
+            Text(2, y, glyphs.c_str(), *triples[line % 4]);
         }
-    }
-    const struct {
-        const Triple *colours;
-        const char *sample;
-    } samples[] = {{&TITLE, "Level 1: Game Over!"}, {&BUTTON, "play! options exit"}, {&LABEL, "time: 09876"}};
-    for (const auto &sample : samples) {
-        Text(2, y, sample.sample, *sample.colours);
-        y += step;
     }
     return ScaleUp(y) + 4;
 }
