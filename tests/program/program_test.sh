@@ -10,21 +10,36 @@ cp "$program" "$build/index.bin" "$build/data.bin" "$dir/"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-case $case_name in
-start-stop)
-    # A stop request from the system (SIGTERM) ends the program as a quit does:
-    # status 0, the preferences and the export written beside it.
-    SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$dir/vantorel" >"$dir/out" 2>&1 &
+# Runs the program in $1 from the root folder until a stop request; checks the saves.
+run_and_stop() {
+    (cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec "$1/vantorel") >"$1/out" 2>&1 &
     pid=$!
     sleep 2
     kill -TERM $pid
     status=0
     wait $pid || status=$?
-    [ $status -eq 0 ] || fail "status $status: $(cat "$dir/out")"
-    [ -d "$dir/TrackPacks" ] || fail "no TrackPacks folder beside the program"
-    [ "$(stat -c %s "$dir/pref0.prf")" -eq 988 ] || fail "pref0.prf is not 988 bytes"
-    [ "$(stat -c %s "$dir/pref1.prf")" -eq 40 ] || fail "pref1.prf is not 40 bytes"
-    [ "$(stat -c %s "$dir/ZRHISCORES.BIN")" -eq 62 ] || fail "ZRHISCORES.BIN is not 62 bytes"
+    [ $status -eq 0 ] || fail "status $status: $(cat "$1/out")"
+    [ -d "$1/TrackPacks" ] || fail "no TrackPacks folder beside the program"
+    [ "$(stat -c %s "$1/pref0.prf")" -eq 988 ] || fail "pref0.prf is not 988 bytes"
+    [ "$(stat -c %s "$1/pref1.prf")" -eq 40 ] || fail "pref1.prf is not 40 bytes"
+    [ "$(stat -c %s "$1/ZRHISCORES.BIN")" -eq 62 ] || fail "ZRHISCORES.BIN is not 62 bytes"
+}
+
+case $case_name in
+install)
+    # An installed folder holds everything and runs from anywhere.
+    cmake --install "$build" --prefix "$dir/game" >/dev/null
+    for file in vantorel index.bin data.bin vantorel.png vantorel.desktop; do
+        [ -f "$dir/game/$file" ] || fail "$file is not installed"
+    done
+    ls "$dir/game/TrackPacks/"*.pdb >/dev/null 2>&1 || fail "no sample pack installed"
+    grep -q "^Exec=$dir/game/vantorel$" "$dir/game/vantorel.desktop" || fail "the desktop entry does not start the installed program"
+    run_and_stop "$dir/game"
+    ;;
+start-stop)
+    # A stop request from the system (SIGTERM) ends the program as a quit does:
+    # status 0, the preferences and the export written beside it.
+    run_and_stop "$dir"
     ;;
 no-display)
     status=0

@@ -1,0 +1,37 @@
+// vantorel-icon OUT.png: the desktop icon, a car of each of two kinds meeting at a
+// crossing, drawn with the game's own tile and car drawings at 64 x 64 pixels.
+#include <cstdio>
+
+#include "canvas.h"
+#include "pictures.h"
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+        return 2;
+    }
+    const int size = 64;
+    const double cell = 24;
+    Canvas canvas(size, size);
+    cairo_t *cr = canvas.cr;
+    cairo_scale(cr, size / cell, size / cell);
+    DrawCrossing(cr);
+    // A car waiting below the closed way, another coming in on the open one.
+    const double scale = 10 / cell;
+    cairo_save(cr);
+    cairo_translate(cr, 7, 14);
+    cairo_scale(cr, scale, scale);
+    DrawCar(cr, 0);
+    cairo_restore(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 10, 7);
+    cairo_rotate(cr, 3.14159265358979 / 2);   // heading right
+    cairo_scale(cr, scale, scale);
+    DrawCar(cr, 1);
+    cairo_restore(cr);
+    if (cairo_surface_write_to_png(canvas.surface, argv[1]) != CAIRO_STATUS_SUCCESS) {
+        std::fprintf(stderr, "%s: cannot write\n", argv[1]);
+        return 1;
+    }
+    return 0;
+}
