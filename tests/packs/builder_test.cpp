@@ -17,16 +17,14 @@
 
 namespace {
 
-// A winnable level: one kind on a ring, its depot on the top row.
-const char *const GoodLevel =
-    "title Ring\n"
-    "time 20\n"
-    "cars 0 3 40\n"
-    "board\n"
-    "rb---7....\n"
-    "|....|....\n"
-    "L----J....\n"
-    "..........\n..........\n..........\n..........\n..........\n..........\n";
+// A winnable level and the tap schedule that wins it, from the sample packs.
+std::string SampleFile(const std::string &name) {
+    std::vector<uint8_t> bytes =
+        ReadBytes(std::string(VANTOREL_SOURCE_DIR) + "/assets/packs/switchbacks/" + name);
+    return std::string(bytes.begin(), bytes.end());
+}
+const std::string GoodLevel = SampleFile("01-figure-of-eight.lvl");
+const std::string GoodTaps = SampleFile("01-figure-of-eight.taps");
 
 // Its cars run off the right edge of the board.
 const char *const UnwinnableLevel =
@@ -37,8 +35,18 @@ const char *const UnwinnableLevel =
     "..........\n..........\n..........\n..........\n..........\n..........\n..........\n"
     "..........\n";
 
+// A ring without a crossing: nothing for the player to do.
+const char *const IdleLevel =
+    "time 20\n"
+    "cars 0 3 40\n"
+    "board\n"
+    "rb---7....\n"
+    "|....|....\n"
+    "L----J....\n"
+    "..........\n..........\n..........\n..........\n..........\n..........\n";
+
 LevelBytes Compile(const std::string &text) {
-    struct Level level;   // the compiler's, not the catalogue's table of the same name
+    CompiledLevel level;
     LevelError error;
     EXPECT_TRUE(CompileLevel(text, "test", &level, &error)) << error.Describe();
     return level.bytes;
@@ -127,12 +135,16 @@ struct RunResult {
 
 class Builder : public testing::Test {
 protected:
-    std::string WriteLevel(const std::string &file, const std::string &text) {
-        WriteBytes(dir.file(file), std::vector<uint8_t>(text.begin(), text.end()));
-        return dir.file(file);
+    // The level as NAME.lvl, and its schedule as NAME.taps when one is given.
+    std::string WriteLevel(const std::string &name, const std::string &text,
+                           const std::string &taps = "") {
+        WriteBytes(dir.file(name + ".lvl"), std::vector<uint8_t>(text.begin(), text.end()));
+        if (!taps.empty()) WriteBytes(dir.file(name + ".taps"), std::vector<uint8_t>(taps.begin(), taps.end()));
+        return dir.file(name + ".lvl");
     }
     RunResult Build(const std::string &arguments) {
-        std::string command = std::string(VANTOREL_PACKBUILD) + " " + arguments + " 2>&1";
+        std::string command = std::string(VANTOREL_PACKBUILD) + " --archive " + VANTOREL_BUILD_DIR +
+                              " " + arguments + " 2>&1";
         std::string messages;
         FILE *pipe = popen(command.c_str(), "r");
         char buffer[4096];
@@ -146,7 +158,7 @@ protected:
 };
 
 TEST_F(Builder, BuildsAPackTheGameLists) {
-    std::string one = WriteLevel("one.txt", GoodLevel), two = WriteLevel("two.txt", GoodLevel);
+    std::string one = WriteLevel("one", GoodLevel, GoodTaps), two = WriteLevel("two", GoodLevel, GoodTaps);
     RunResult result = Build("\"Built pack\" " + Output() + " " + one + " " + two);
     ASSERT_EQ(result.status, 0) << result.messages;
     EXPECT_EQ(result.messages, "");
@@ -163,7 +175,7 @@ TEST_F(Builder, BuildsAPackTheGameLists) {
 
 struct RefusalCase {
     const char *what;
-    std::string level;
+    std::string level, taps;
     std::string options;
     int status;
     std::string message;   // a part of what it says
@@ -171,22 +183,28 @@ struct RefusalCase {
 };
 
 TEST_F(Builder, RefusesWhatCannotBePlayed) {
+    std::string unknownTile = GoodLevel;
+    unknownTile[unknownTile.find("Lb--H")] = '?';
+    std::string otherTaps = GoodTaps;
+    otherTaps.replace(otherTaps.find("level ") + 6, 8, "00000000");
     const RefusalCase cases[] = {
-        {"a tile without meaning", std::string(GoodLevel).replace(std::string(GoodLevel).find("L----J"), 1, "?"),
-         "", 1, "bad.txt:7:1: unknown tile '?'", false},
-        {"an unknown keyword", std::string("speed 3\n") + GoodLevel, "", 1, "bad.txt:1:1: unknown keyword",
-         false},
-        {"cars that run off the board", UnwinnableLevel, "", 1,
-         "bad.txt: cannot be won: kind 0 from (0, 0) leaves the board", false},
-        {"cars that run off the board, allowed", UnwinnableLevel, "--allow-unwinnable", 0,
-         "bad.txt: warning: kind 0 from (0, 0) leaves the board", true},
-        {"a name too long to show", GoodLevel, "", 1, "at most 31", false},
-        {"an unknown option", GoodLevel, "--fast", 2, "unknown option --fast", false},
+        {"a tile without meaning", unknownTile, GoodTaps, "", 1, "bad.lvl:10:1: unknown tile '?'", false},
+        {"an unknown keyword", "speed 3\n" + GoodLevel, GoodTaps, "", 1, "bad.lvl:1:1: unknown keyword", false},
+        {"cars that run off the board", UnwinnableLevel, "", "", 1,
+         "bad.lvl: refused: kind 0 from (0, 0) leaves the board", false},
+        {"cars that run off the board, allowed", UnwinnableLevel, "", "--allow-unwinnable", 0,
+         "bad.lvl: warning: kind 0 from (0, 0) leaves the board", true},
+        {"a level won without a tap", IdleLevel, "", "", 1, "bad.lvl: refused: won without a tap", false},
+        {"a schedule for another level, searched anew", GoodLevel, otherTaps, "", 0,
+         "bad.lvl: no kept tap schedule wins it; the search found one", true},
+        {"a name too long to show", GoodLevel, GoodTaps, "", 1, "at most 31", false},
+        {"an unknown option", GoodLevel, GoodTaps, "--fast", 2, "unknown option --fast", false},
     };
     for (const RefusalCase &c : cases) {
         SCOPED_TRACE(c.what);
         unlink(Output().c_str());
-        std::string bad = WriteLevel("bad.txt", c.level);
+        unlink(dir.file("bad.taps").c_str());
+        std::string bad = WriteLevel("bad", c.level, c.taps);
         std::string name = std::string(c.what).find("name") != std::string::npos
                                ? std::string(40, 'n')
                                : std::string("Pack");
@@ -199,7 +217,7 @@ TEST_F(Builder, RefusesWhatCannotBePlayed) {
 
 TEST_F(Builder, RefusesMoreLevelsThanAPackHolds) {
     std::string arguments = "Many " + Output();
-    for (int i = 0; i <= kMaxPackLevels; i++) arguments += " " + WriteLevel("l" + std::to_string(i) + ".txt", GoodLevel);
+    for (int i = 0; i <= kMaxPackLevels; i++) arguments += " " + WriteLevel("l" + std::to_string(i), GoodLevel, GoodTaps);
     RunResult result = Build(arguments);
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.messages.find("31 levels given, a pack holds at most 30"), std::string::npos);
@@ -207,11 +225,11 @@ TEST_F(Builder, RefusesMoreLevelsThanAPackHolds) {
 }
 
 TEST_F(Builder, RefusesAMissingLevelFileAndKeepsNoHalfPack) {
-    std::string good = WriteLevel("good.txt", GoodLevel);
+    std::string good = WriteLevel("good", GoodLevel, GoodTaps);
     WriteBytes(Output(), {1, 2, 3});
-    RunResult result = Build("Pack " + Output() + " " + good + " " + dir.file("missing.txt"));
+    RunResult result = Build("Pack " + Output() + " " + good + " " + dir.file("missing.lvl"));
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.messages.find("missing.txt: cannot read"), std::string::npos);
+    EXPECT_NE(result.messages.find("missing.lvl: cannot read"), std::string::npos);
     EXPECT_EQ(ReadBytes(Output()), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_FALSE(FileExists(Output() + ".tmp"));
 }

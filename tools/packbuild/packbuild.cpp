@@ -1,37 +1,54 @@
-// vantorel-packbuild [--allow-unwinnable] NAME OUT.pdb LEVEL.txt...
-// Builds a track pack from level texts, in the order given. A level that does
-// not compile is refused with its file, line and column; one whose cars cannot
-// all be delivered is refused too, unless --allow-unwinnable is given. Nothing
-// is written unless every level passes.
+// vantorel-packbuild [--allow-unwinnable] [--archive DIR] NAME OUT.pdb LEVEL...
+// Builds a track pack from level texts, in the order given. Every level goes
+// through the level checker: it must compile (else its file, line and column
+// are named) and be won by the tap schedule kept beside it (LEVEL.taps for
+// LEVEL.lvl) or, without one, by a schedule the checker's search finds, with
+// the checker's other rules met. A level that fails is refused, unless
+// --allow-unwinnable is given: then its problems are only reported. Nothing
+// is written unless every level passes. DIR holds the resource archive the
+// levels are played on (index.bin, data.bin); the default is the builder's
+// own folder.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "level_text.h"
+#include "checker.h"
 #include "pack_image.h"
-#include "routes.h"
 
 namespace {
 
 struct Options {
     bool allowUnwinnable = false;
+    std::string archive;
     std::string name, output;
     std::vector<std::string> levels;
 };
 
+std::string Directory(const char *program) {
+    std::string path = program;
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
 bool ParseArguments(int argc, char **argv, Options *options) {
+    options->archive = Directory(argv[0]);
     std::vector<std::string> plain;
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--allow-unwinnable") == 0) {
+        const std::string arg = argv[i];
+        if (arg == "--allow-unwinnable") {
             options->allowUnwinnable = true;
-        } else if (argv[i][0] == '-' && argv[i][1] == '-') {
-            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+        } else if (arg == "--archive" && i + 1 < argc) {
+            options->archive = argv[++i];
+        } else if (arg.size() > 1 && arg[0] == '-' && arg[1] == '-') {
+            std::fprintf(stderr, "unknown option %s\n", arg.c_str());
             return false;
         } else {
-            plain.push_back(argv[i]);
+            plain.push_back(arg);
         }
     }
     if (plain.size() < 3) return false;
@@ -48,25 +65,60 @@ bool ReadText(const std::string &path, std::string *text) {
     return !in.bad();
 }
 
+// The levels are played in a folder of their own holding a copy of the
+// archive, so that the game's start finds no track pack and its stop writes
+// no progress file anywhere that matters.
+class PlayFolder {
+public:
+    bool Start(const std::string &archive) {
+        char pattern[] = "/tmp/vantorel-packbuild-XXXXXX";
+        if (!mkdtemp(pattern)) return false;
+        path_ = pattern;
+        std::error_code error;
+        for (const char *file : {"index.bin", "data.bin"}) {
+            std::filesystem::copy_file(archive + "/" + file, path_ + "/" + file, error);
+            if (error) return false;
+        }
+        started_ = PlayStart(path_);
+        return started_;
+    }
+    ~PlayFolder() {
+        if (started_) PlayStop();
+        std::error_code error;
+        if (!path_.empty()) std::filesystem::remove_all(path_, error);
+    }
+
+private:
+    std::string path_;
+    bool started_ = false;
+};
+
+// Reports the check; true when the level may go into the pack.
+bool Judge(const std::string &path, const LevelCheck &check, bool allowUnwinnable) {
+    const char *verdict = allowUnwinnable ? "warning" : "refused";
+    for (const std::string &problem : check.problems)
+        std::fprintf(stderr, "%s: %s: %s\n", path.c_str(), verdict, problem.c_str());
+    if (check.searched && check.problems.empty())
+        std::fprintf(stderr, "%s: no kept tap schedule wins it; the search found one "
+                             "(vantorel-levelcheck --search keeps it beside the level)\n",
+                     path.c_str());
+    return check.problems.empty() || allowUnwinnable;
+}
+
 bool LoadLevel(const std::string &path, bool allowUnwinnable, LevelBytes *bytes) {
-    std::string text;
+    std::string text, schedule;
     if (!ReadText(path, &text)) {
         std::fprintf(stderr, "%s: cannot read\n", path.c_str());
         return false;
     }
-    Level level;
-    LevelError error;
-    if (!CompileLevel(text, path, &level, &error)) {
-        std::fprintf(stderr, "%s\n", error.Describe().c_str());
+    ReadText(SchedulePath(path), &schedule);   // none is a schedule to search for
+    LevelCheck check;
+    if (!CheckLevel(path, text, schedule, true, &check)) {
+        std::fprintf(stderr, "%s\n", check.failure.c_str());
         return false;
     }
-    std::vector<std::string> problems = RouteProblems(level.bytes);
-    const char *verdict = allowUnwinnable ? "warning" : "cannot be won";
-    for (const std::string &problem : problems)
-        std::fprintf(stderr, "%s: %s: %s\n", path.c_str(), verdict, problem.c_str());
-    if (!problems.empty() && !allowUnwinnable) return false;
-    *bytes = level.bytes;
-    return true;
+    *bytes = check.level.bytes;
+    return Judge(path, check, allowUnwinnable);
 }
 
 // Through a temporary file and a rename, so a failed build leaves no pack behind.
@@ -87,7 +139,9 @@ bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
 int main(int argc, char **argv) {
     Options options;
     if (!ParseArguments(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: %s [--allow-unwinnable] NAME OUT.pdb LEVEL.txt...\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--allow-unwinnable] [--archive DIR] NAME OUT.pdb LEVEL...\n",
+                     argv[0]);
         return 2;
     }
     std::string nameProblem = PackNameProblem(options.name);
@@ -98,6 +152,12 @@ int main(int argc, char **argv) {
     if (options.levels.size() > size_t(kMaxPackLevels)) {
         std::fprintf(stderr, "%zu levels given, a pack holds at most %d\n", options.levels.size(),
                      kMaxPackLevels);
+        return 1;
+    }
+    PlayFolder play;
+    if (!play.Start(options.archive)) {
+        std::fprintf(stderr, "%s: no resource archive (index.bin, data.bin) to play the levels on\n",
+                     options.archive.c_str());
         return 1;
     }
     std::vector<LevelBytes> levels;
