@@ -183,8 +183,9 @@ void Register() {
     const std::pair<const char *, Decoder> decoders[] = {
         {"ours", DecodeOurs}, {"giflib", DecodeGiflib}, {"stb", DecodeStb}};
     for (const Sample &sample : Samples()) {
-        for (auto [decoder, run] : decoders) {
-            std::string name = std::string(decoder) + "/" + sample.name;
+        for (const auto &decoder : decoders) {
+            Decoder run = decoder.second;
+            std::string name = std::string(decoder.first) + "/" + sample.name;
             benchmark::RegisterBenchmark(name.c_str(), [run, &sample](benchmark::State &state) {
                 run(state, sample);
                 state.counters["pixels"] = sample.pixels;

@@ -1,11 +1,13 @@
 // Our decoder against giflib's, pixel for pixel, on files neither of us wrote
-// by hand: giflib's encoder, and one-code-per-pixel streams that fill the code
-// table and either clear it or keep decoding with it full.
+// by hand: giflib's and ImageMagick's encoders, and one-code-per-pixel streams
+// that fill the code table and either clear it or keep decoding with it full.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ostream>
 
 #include "gif_fixtures.h"
+#include "support/support.h"
 
 namespace {
 
@@ -147,6 +149,46 @@ TEST_P(GifAgreement, EveryPixelMatchesGiflib) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, GifAgreement, ::testing::ValuesIn(kCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+// ImageMagick's encoder, our second independent writer: its own sub-block and
+// clear-code habits, a graphic control block in front of the image.
+namespace {
+
+struct MagickCase {
+    const char *name;
+    const char *arguments;   // what `convert` draws, up to the output file
+};
+
+const MagickCase kMagickCases[] = {
+    {"plasma_128_colours", "-seed 3 -size 47x31 plasma:fractal -colors 100"},
+    {"gradient_interlaced", "-size 64x40 gradient:red-blue -interlace GIF -colors 16"},
+    {"checkerboard_two_colours", "-size 33x21 pattern:checkerboard"},
+    {"full_screen_256_colours", "-seed 5 -size 240x320 plasma:fractal +dither -colors 256"},
+    {"tile_interlaced", "-seed 9 -size 24x24 plasma:fractal -interlace GIF -colors 8"},
+};
+
+class MagickAgreement : public ::testing::TestWithParam<MagickCase> {};
+
+TEST_P(MagickAgreement, EveryPixelMatchesGiflib) {
+    TempDir dir;
+    std::string path = dir.file("picture.gif");
+    std::string command = std::string("convert ") + GetParam().arguments + " '" + path + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Bytes file = ReadBytes(path);
+    ASSERT_GT(file.size(), 13u);
+    Reference reference = DecodeWithGiflib(file, DefaultPaletteByName());
+    ASSERT_TRUE(reference.ok);
+    Decoded ours = DecodeWithOurs(file);
+    ASSERT_EQ(ours.result, 0);
+    ASSERT_EQ(ours.width, reference.width);
+    ASSERT_EQ(ours.height, reference.height);
+    EXPECT_EQ(ours.pixels, reference.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MagickAgreement, ::testing::ValuesIn(kMagickCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
