@@ -141,9 +141,16 @@ static void AddEntry(void) {
     }
 }
 
-// Called only with an empty stack; leaves the rest of the string on it. The
-// state is worked on in locals: the 16-bit globals could alias every store
-// into the table and the stack.
+// Values that name no colour-map entry (END_OF_DATA, END_CODE_SEEN and the
+// codes of a damaged table) take the fill colour.
+static uint16_t Colour(const uint16_t *colourMap, int32_t value) {
+    return uint32_t(value) < GIF_MAP_ENTRIES ? colourMap[value] : GIF_FILL_COLOUR;
+}
+
+// Called only with an empty stack. Returns the string's first pixel value and
+// leaves the colours of the rest on the stack, looked up during the walk, off
+// the chain of prefix loads that sets its pace. The state is worked on in
+// locals: the 16-bit globals could alias every store into the table and stack.
 static int32_t nextLWZ(void) {
     int32_t read = nextCode(code_size);
     if (read < 0) return read;
@@ -159,15 +166,16 @@ static int32_t nextLWZ(void) {
     const uint16_t *prefix = Prefix();
     const uint16_t *suffix = Suffix();
     uint16_t *stack = _lwzstack;
+    const uint16_t *colourMap = _tcmap;
     uint32_t sp = 0;
     uint32_t incode = code;
     if (code >= max_code) {
-        stack[sp++] = firstcode;
+        stack[sp++] = Colour(colourMap, firstcode);
         code = oldcode;
     }
     if (unordered) {
         while (code >= clear) {
-            stack[sp++] = suffix[code];
+            stack[sp++] = Colour(colourMap, suffix[code]);
             // A damaged table: a circular entry or a string longer than the stack.
             if (prefix[code] == code || sp >= LZW_STACK_ENTRIES) {
                 lwzsp = uint16_t(sp);
@@ -179,7 +187,7 @@ static int32_t nextLWZ(void) {
         // Every prefix lies below its entry (entries never added are zeros), so
         // the walk ends within the table, the stack holding all of it.
         while (code >= clear) {
-            stack[sp++] = suffix[code];
+            stack[sp++] = Colour(colourMap, suffix[code]);
             code = prefix[code];
         }
     }
@@ -190,13 +198,7 @@ static int32_t nextLWZ(void) {
     return firstcode;
 }
 
-// Values that name no colour-map entry (END_OF_DATA, END_CODE_SEEN and the
-// codes of a damaged table) take the fill colour.
-static uint16_t Colour(const uint16_t *colourMap, int32_t value) {
-    return uint32_t(value) < GIF_MAP_ENTRIES ? colourMap[value] : GIF_FILL_COLOUR;
-}
-
-// Pixels come off the stack in runs; only an empty stack asks for a code.
+// Colours come off the stack in runs; only an empty stack asks for a code.
 static void putline(uint32_t y) {
     const uint32_t width = _w;
     uint16_t *row = lines + y * width;
@@ -210,7 +212,7 @@ static void putline(uint32_t y) {
             continue;
         }
         uint32_t run = sp < width - x ? sp : width - x;
-        for (uint32_t i = 0; i < run; i++) row[x + i] = Colour(colourMap, stack[sp - 1 - i]);
+        for (uint32_t i = 0; i < run; i++) row[x + i] = stack[sp - 1 - i];
         lwzsp = uint16_t(sp - run);
         x += run;
     }
