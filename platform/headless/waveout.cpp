@@ -11,58 +11,66 @@
 
 static uint32_t deviceCount;   // touched only from the test's thread
 
-static std::thread player;
-static std::mutex requestLock;
-static std::condition_variable requestChanged;
-static int32_t requested;      // samples still to play; 0 = idle
-static int16_t *requestOut;
-static int stopping;
+// On the heap while installed, so a program that ends without removing the
+// device (a fatal error, say) does not stop in the destructors of a thread
+// still waiting for work.
+struct Player {
+    std::thread thread;
+    std::mutex lock;
+    std::condition_variable changed;
+    int32_t requested = 0;   // samples still to play; 0 = idle
+    int16_t *out = nullptr;
+    int stopping = 0;
+};
+static Player *player;
 
-static void PlayRequests(void) {
+static void PlayRequests(Player *p) {
     std::vector<int16_t> scratch;
-    std::unique_lock<std::mutex> lock(requestLock);
+    std::unique_lock<std::mutex> lock(p->lock);
     for (;;) {
-        requestChanged.wait(lock, [] { return requested > 0 || stopping; });
-        if (stopping) return;
-        int16_t *out = requestOut;
+        p->changed.wait(lock, [p] { return p->requested > 0 || p->stopping; });
+        if (p->stopping) return;
+        int16_t *out = p->out;
         if (!out) {
-            scratch.resize(size_t(requested));
+            scratch.resize(size_t(p->requested));
             out = scratch.data();
         }
-        int32_t count = requested;
+        int32_t count = p->requested;
         lock.unlock();
         WaveOutMix(out, count);
         lock.lock();
-        requested = 0;
-        requestChanged.notify_all();
+        p->requested = 0;
+        p->changed.notify_all();
     }
 }
 
 void HeadlessAudioInstall(uint32_t devices) {
     HeadlessAudioRemove();
-    stopping = 0;
-    player = std::thread(PlayRequests);
+    player = new Player;
+    player->thread = std::thread(PlayRequests, player);
     deviceCount = devices;
 }
 
 void HeadlessAudioRemove(void) {
     deviceCount = 0;
-    if (!player.joinable()) return;
+    if (!player) return;
     {
-        std::lock_guard<std::mutex> lock(requestLock);
-        stopping = 1;
+        std::lock_guard<std::mutex> lock(player->lock);
+        player->stopping = 1;
     }
-    requestChanged.notify_all();
-    player.join();
+    player->changed.notify_all();
+    player->thread.join();
+    delete player;
+    player = nullptr;
 }
 
 void HeadlessAudioPlay(int32_t count, int16_t *out) {
-    if (count <= 0 || !player.joinable()) return;
-    std::unique_lock<std::mutex> lock(requestLock);
-    requestOut = out;
-    requested = count;
-    requestChanged.notify_all();
-    requestChanged.wait(lock, [] { return requested == 0; });
+    if (count <= 0 || !player) return;
+    std::unique_lock<std::mutex> lock(player->lock);
+    player->out = out;
+    player->requested = count;
+    player->changed.notify_all();
+    player->changed.wait(lock, [] { return player->requested == 0; });
 }
 
 uint32_t WaveDeviceCount(void) { return deviceCount; }

@@ -14,9 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "resources/resources.h"
-#include "sound/samples.h"
-#include "support/support.h"
+#include "sound/built_archive.h"
 
 extern char **environ;
 
@@ -24,7 +22,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The archive beside the program, with level 1 of the default pack replaced by
+// The archive beside the program, with the default pack's levels replaced by
 // a quiet board: one car waits for ever in front of a closed crossing, and a
 // second crossing off its way is there to be tapped.
 enum { TAP_COLUMN = 5, TAP_ROW = 3 };
@@ -39,49 +37,6 @@ std::vector<uint8_t> QuietLevel() {
     level[94] = 100;
     level[98] = 100;      // 200 seconds
     return level;
-}
-
-uint32_t LE(const uint8_t *bytes, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; i--) value = value << 8 | bytes[i];
-    return value;
-}
-
-std::vector<ArchiveEntry> BuiltArchiveWithQuietLevel() {
-    std::vector<uint8_t> index = ReadBytes(std::string(VANTOREL_BUILD_DIR) + "/index.bin");
-    std::vector<uint8_t> data = ReadBytes(std::string(VANTOREL_BUILD_DIR) + "/data.bin");
-    std::vector<ArchiveEntry> entries;
-    for (size_t at = 0; at + INDEX_RECORD_SIZE <= index.size(); at += INDEX_RECORD_SIZE) {
-        uint32_t type = LE(&index[at], 4);
-        ArchiveEntry entry;
-        for (int shift = 24; shift >= 0; shift -= 8) entry.type.push_back(char(type >> shift));
-        entry.id = uint16_t(LE(&index[at + 4], 2));
-        uint32_t position = LE(&index[at + 6], 4), length = LE(&index[at + 10], 4);
-        if (position + uint64_t(length) > data.size()) continue;
-        entry.bytes.assign(data.begin() + position, data.begin() + position + length);
-        if (entry.type == "lvl_" && entry.id == 0) continue;
-        entries.push_back(entry);
-    }
-    entries.push_back({"lvl_", 0, QuietLevel()});
-    return entries;
-}
-
-const ArchiveEntry *Sound(const std::vector<ArchiveEntry> &entries, const char *type, uint16_t id) {
-    for (const ArchiveEntry &entry : entries) {
-        if (entry.type == type && entry.id == id && entry.bytes.size() >= 8) return &entry;
-    }
-    return nullptr;
-}
-
-std::vector<int16_t> DecodedSound(const std::vector<ArchiveEntry> &entries, const char *type,
-                                  uint16_t id) {
-    const ArchiveEntry *sound = Sound(entries, type, id);
-    if (!sound) return {};
-    const std::vector<uint8_t> &bytes = sound->bytes;
-    uint32_t count = std::min<uint32_t>(LE(bytes.data(), 4), uint32_t(bytes.size() - 8));
-    std::vector<int16_t> pcm(2 * size_t(count));
-    adpcm2pcm(pcm.data(), bytes.data() + 8, count);
-    return pcm;
 }
 
 pid_t Spawn(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv) {
@@ -172,30 +127,18 @@ void Xdotool(const std::string &display, std::vector<std::string> args) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[1];
 }
 
-// Where `part` first occurs in `whole` at or after `from`; npos when it does not.
-size_t Find(const std::vector<int16_t> &whole, const std::vector<int16_t> &part, size_t from) {
-    if (from > whole.size()) return std::string::npos;
-    auto at = std::search(whole.begin() + long(from), whole.end(), part.begin(), part.end());
-    return at == whole.end() ? std::string::npos : size_t(at - whole.begin());
-}
-
-std::vector<int16_t> Slice(const std::vector<int16_t> &pcm, size_t from, size_t count) {
-    std::vector<int16_t> part;
-    for (size_t i = 0; i < count; i++) part.push_back(pcm[(from + i) % pcm.size()]);
-    return part;
-}
-
 TEST(GameSound, MenuMusicStopsAtLevelStartAndACrossingClicks) {
     if (!CanRun("Xvfb") || !CanRun("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
     TempDir dir;
-    std::vector<ArchiveEntry> entries = BuiltArchiveWithQuietLevel();
+    std::vector<ArchiveEntry> entries = BuiltArchiveWithLevels({QuietLevel()});
     WriteTestArchive(dir.path(), entries);
     std::filesystem::copy_file(VANTOREL_PROGRAM, dir.file("vantorel"));
     std::filesystem::permissions(dir.file("vantorel"), std::filesystem::perms::owner_all);
     std::vector<int16_t> music = DecodedSound(entries, "zik_", 0);
     std::vector<int16_t> click = DecodedSound(entries, "sndr", 0);
     ASSERT_GT(music.size(), 8000u);
-    EXPECT_EQ(LE(Sound(entries, "zik_", 0)->bytes.data() + 4, 4), 0u) << "the music repeats";
+    EXPECT_EQ(LittleEndian(FindSound(entries, "zik_", 0)->bytes.data() + 4, 4), 0u)
+        << "the music repeats";
     ASSERT_FALSE(click.empty());
 
     XServer x;
@@ -226,15 +169,15 @@ TEST(GameSound, MenuMusicStopsAtLevelStartAndACrossingClicks) {
     memcpy(heard.data(), bytes.data(), 2 * heard.size());
 
     // The music is alone in the menu, so it is heard sample for sample.
-    size_t start = Find(heard, Slice(music, 0, 8000), 0);
+    size_t start = FindRun(heard, RepeatingSlice(music, 0, 8000), 0);
     ASSERT_NE(start, std::string::npos) << "no menu music in " << heard.size() << " samples";
     size_t stop = start;
     while (stop < heard.size() && heard[stop] == music[(stop - start) % music.size()]) stop++;
     EXPECT_GE(stop - start, 8000u);
     ASSERT_LT(stop, heard.size()) << "the music never stopped";
     // Once stopped it does not come back, and the tap's click comes after.
-    EXPECT_EQ(Find(heard, Slice(music, stop - start, 400), stop), std::string::npos);
-    size_t clicked = Find(heard, click, stop);
+    EXPECT_EQ(FindRun(heard, RepeatingSlice(music, stop - start, 400), stop), std::string::npos);
+    size_t clicked = FindRun(heard, click, stop);
     EXPECT_NE(clicked, std::string::npos) << "no crossing click after the music stopped";
 }
 

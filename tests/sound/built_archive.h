@@ -1,0 +1,73 @@
+// The archive the build made beside the program, read back as entries so a test
+// can swap some of them, and its sounds decoded for comparison with a mix.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "resources/resources.h"
+#include "sound/samples.h"
+#include "support/support.h"
+
+inline uint32_t LittleEndian(const uint8_t *bytes, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; i--) value = value << 8 | bytes[i];
+    return value;
+}
+
+// Every resource of the built archive except the default pack's levels, then
+// the given levels in their place.
+inline std::vector<ArchiveEntry> BuiltArchiveWithLevels(const std::vector<std::vector<uint8_t>> &levels) {
+    std::vector<uint8_t> index = ReadBytes(std::string(VANTOREL_BUILD_DIR) + "/index.bin");
+    std::vector<uint8_t> data = ReadBytes(std::string(VANTOREL_BUILD_DIR) + "/data.bin");
+    std::vector<ArchiveEntry> entries;
+    for (size_t at = 0; at + INDEX_RECORD_SIZE <= index.size(); at += INDEX_RECORD_SIZE) {
+        uint32_t type = LittleEndian(&index[at], 4);
+        ArchiveEntry entry;
+        for (int shift = 24; shift >= 0; shift -= 8) entry.type.push_back(char(type >> shift));
+        entry.id = uint16_t(LittleEndian(&index[at + 4], 2));
+        uint32_t position = LittleEndian(&index[at + 6], 4), length = LittleEndian(&index[at + 10], 4);
+        if (entry.type == "lvl_" || position + uint64_t(length) > data.size()) continue;
+        entry.bytes.assign(data.begin() + position, data.begin() + position + length);
+        entries.push_back(entry);
+    }
+    for (size_t id = 0; id < levels.size(); id++) entries.push_back({"lvl_", uint16_t(id), levels[id]});
+    return entries;
+}
+
+inline const ArchiveEntry *FindSound(const std::vector<ArchiveEntry> &entries, const char *type,
+                                     uint16_t id) {
+    for (const ArchiveEntry &entry : entries) {
+        if (entry.type == type && entry.id == id && entry.bytes.size() >= 8) return &entry;
+    }
+    return nullptr;
+}
+
+// The sound as the mixer plays it alone at this channel volume (256 = unity),
+// its sum kept to -32767..32767.
+inline std::vector<int16_t> DecodedSound(const std::vector<ArchiveEntry> &entries, const char *type,
+                                         uint16_t id, int32_t volume = 256) {
+    const ArchiveEntry *sound = FindSound(entries, type, id);
+    if (!sound) return {};
+    const std::vector<uint8_t> &bytes = sound->bytes;
+    uint32_t count = std::min<uint32_t>(LittleEndian(bytes.data(), 4), uint32_t(bytes.size() - 8));
+    std::vector<int16_t> pcm(2 * size_t(count));
+    adpcm2pcm(pcm.data(), bytes.data() + 8, count);
+    for (int16_t &value : pcm) value = int16_t(std::max(value * volume / 256, -32767));
+    return pcm;
+}
+
+// Where `part` first occurs in `whole` at or after `from`; npos when it does not.
+inline size_t FindRun(const std::vector<int16_t> &whole, const std::vector<int16_t> &part, size_t from) {
+    if (from > whole.size() || part.empty()) return std::string::npos;
+    auto at = std::search(whole.begin() + long(from), whole.end(), part.begin(), part.end());
+    return at == whole.end() ? std::string::npos : size_t(at - whole.begin());
+}
+
+// count samples of a repeating sound from position from.
+inline std::vector<int16_t> RepeatingSlice(const std::vector<int16_t> &pcm, size_t from, size_t count) {
+    std::vector<int16_t> part;
+    for (size_t i = 0; i < count; i++) part.push_back(pcm[(from + i) % pcm.size()]);
+    return part;
+}
