@@ -29,3 +29,16 @@ TEST(Tools, WriteTheSameBytesAsTheBuildDid) {
         }
     }
 }
+
+// docs/assets.png shows what the game draws today; when a picture, a font or
+// the game's drawing changes, `cmake --build build --target assets-sheet`
+// draws it anew.
+TEST(Tools, TheAssetSheetInDocsIsUpToDate) {
+    TempDir dir;
+    std::string command = std::string(VANTOREL_BUILD_DIR) + "/vantorel-sheet " VANTOREL_BUILD_DIR " " + dir.file("sheet.png");
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<uint8_t> drawn = ReadBytes(dir.file("sheet.png"));
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_TRUE(drawn == ReadBytes(std::string(VANTOREL_SOURCE_DIR) + "/docs/assets.png"))
+        << "docs/assets.png is out of date: cmake --build build --target assets-sheet";
+}

@@ -296,7 +296,8 @@ int main(int argc, char **argv) {
         endings[i]();
         sheet.Place(panel.window, SCREEN_HEIGHT, GAP + (i + 2) * (SCREEN_WIDTH + GAP), SCREEN_HEIGHT + 2 * GAP);
     }
-    ReleaseResources();
+    // No ReleaseResources: it would write the track packs' progress files into
+    // the build folder, which the sheet leaves as it found it.
     if (!sheet.WritePng(argv[2])) {
         std::fprintf(stderr, "%s: cannot write\n", argv[2]);
         return 1;
