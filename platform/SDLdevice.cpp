@@ -43,11 +43,29 @@ static int EventDescriptor(void) {
     return fd;
 }
 
+// Set when a wait ended with SDL's and Xlib's queues drained and the connection
+// silent. Until the program talks to the X server again nothing can reach those
+// queues unseen by poll, so the next wait skips the pump (three system calls) and
+// only takes what SDL queued itself, such as the quit of a stop signal. A full
+// pump still runs once a second for SDL's own housekeeping.
+static int connectionQuiet;
+static uint32_t lastPump;
+enum { PUMP_INTERVAL_MS = 1000 };
+
+static int TakeEvent(SDL_Event *raw) {
+    uint32_t now = SDL_GetTicks();
+    if (connectionQuiet && now - lastPump < PUMP_INTERVAL_MS)
+        return SDL_PeepEvents(raw, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0;
+    connectionQuiet = 0;
+    lastPump = now;
+    return SDL_PollEvent(raw);
+}
+
 int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
     uint32_t start = SDL_GetTicks();
     SDL_Event raw;
     for (;;) {
-        if (SDL_PollEvent(&raw)) {
+        if (TakeEvent(&raw)) {
             Convert(raw, event);
             return 1;
         }
@@ -58,7 +76,11 @@ int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
             continue;
         }
         pollfd connection = {EventDescriptor(), POLLIN, 0};
-        if (poll(&connection, 1, int(timeout - waited)) == 0) return 0;   // nothing came
+        if (poll(&connection, 1, int(timeout - waited)) == 0) {   // nothing came
+            connectionQuiet = 1;
+            return 0;
+        }
+        connectionQuiet = 0;
     }
 }
 
@@ -66,5 +88,6 @@ uint32_t DeviceTicks(void) { return SDL_GetTicks(); }
 void DeviceSleep(uint32_t ms) { SDL_Delay(ms); }
 
 void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    connectionQuiet = 0;   // the update's reply may bring events into Xlib's queue
     if (screen) SDL_UpdateRect(screen, x, y, Uint32(width), Uint32(height));
 }

@@ -1,0 +1,209 @@
+#!/bin/sh
+# measure-program.sh [BUILD_DIR] [STARTS]: whole-program figures of the real game
+# in a real X window (Xvfb), driven by xdotool as a player would:
+#   - time from the start of the process to the first menu frame on screen,
+#     the median of STARTS launches (default 5);
+#   - processor use idle in the main menu and while a level plays, 20 s each,
+#     all threads, from the kernel's per-thread run time;
+#   - frame intervals over 60 s of play: frames, median, 99th percentile;
+#   - peak resident memory.
+# The game runs from a private copy of the build, with one track pack holding a
+# long level in which cars circle four rings without a tap. Sound is what the
+# machine offers; SDL_AUDIODRIVER=dummy stands in for a sound card, so the mixer
+# runs as it would with one (and start-up waits for the streams' staggered start).
+# A small preloaded library only notes when SDL_UpdateRect and SDL_PollEvent are
+# called (in play every frame polls once); the program itself is unchanged.
+set -eu
+build=$(cd "${1:-build}" && pwd)
+starts=${2:-5}
+for tool in Xvfb xdotool cc awk; do
+    command -v $tool >/dev/null || { echo "measure-program: $tool is missing" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+xvfb=
+game=
+cleanup() {
+    [ -n "$game" ] && kill "$game" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT INT TERM
+
+# ---- the game's copy and its track pack ----------------------------------------
+mkdir "$work/game" "$work/game/TrackPacks"
+cp "$build/vantorel" "$build/index.bin" "$build/data.bin" "$work/game/"
+cat >"$work/rings.txt" <<'EOF'
+title Four rings
+# Each kind circles its own ring and comes home to the depot it left, travelling
+# the way the depot faces; a wave every 2 s keeps three cars on every ring.
+time 255
+cars 0 255 20
+cars 1 255 20
+cars 2 255 20
+cars 3 255 20
+board
+r-b-7r-f-7
+|...||...|
+|...||...|
+L---JL---J
+..........
+r-j-7r-n-7
+|...||...|
+|...||...|
+L---JL---J
+EOF
+"$build/vantorel-packbuild" "Four rings" "$work/game/TrackPacks/rings.pdb" "$work/rings.txt" >/dev/null
+
+# ---- the call log ------------------------------------------------------------------
+cat >"$work/calls.c" <<'EOF'
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+static FILE *calls;
+
+static long long Now(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+static FILE *Log(void) {
+    if (!calls) {
+        calls = fopen(getenv("MEASURE_CALLS"), "w");
+        setvbuf(calls, 0, _IOFBF, 1 << 20);
+    }
+    return calls;
+}
+
+void SDL_UpdateRect(void *screen, int32_t x, int32_t y, uint32_t w, uint32_t h) {
+    static void (*real)(void *, int32_t, int32_t, uint32_t, uint32_t);
+    if (!real) *(void **)&real = dlsym(RTLD_NEXT, "SDL_UpdateRect");
+    real(screen, x, y, w, h);
+    fprintf(Log(), "U %lld %d %d %u %u\n", Now(), x, y, w, h);
+    fflush(calls);
+}
+
+int SDL_PollEvent(void *event) {
+    static int (*real)(void *);
+    if (!real) *(void **)&real = dlsym(RTLD_NEXT, "SDL_PollEvent");
+    fprintf(Log(), "P %lld\n", Now());
+    return real(event);
+}
+EOF
+cc -O2 -shared -fPIC -o "$work/calls.so" "$work/calls.c" -ldl
+
+# ---- the display ---------------------------------------------------------------------
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+
+# Starts the game; $game is its process, $work/t0 the start in ns.
+launch() {
+    rm -f "$work/game/"*.prf "$work/game/"*.sav "$work/game/TrackPacks/"*.sav "$work/calls"
+    (
+        date +%s%N >"$work/t0"
+        cd "$work/game"
+        MEASURE_CALLS="$work/calls" LD_PRELOAD="$work/calls.so" exec ./vantorel >"$work/out" 2>&1
+    ) &
+    game=$!
+}
+
+stop() {
+    kill -TERM "$game" 2>/dev/null || true
+    wait "$game" 2>/dev/null || true
+    game=
+}
+
+# Waits until the first whole logical screen (the menu) has been shown.
+wait_first_frame() {
+    for _ in $(seq 200); do
+        grep -q '^U [0-9]* 0 24 240 240$' "$work/calls" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    echo "measure-program: the menu never appeared: $(cat "$work/out")" >&2
+    exit 1
+}
+
+first_frame_ms() {
+    awk -v t0="$(cat "$work/t0")" '$1 == "U" && $3 == 0 && $4 == 24 && $5 == 240 && $6 == 240 {
+        printf "%.1f\n", ($2 - t0) / 1e6; exit }' "$work/calls"
+}
+
+run_ns() {   # nanoseconds all threads of the game have run
+    cat /proc/"$game"/task/*/schedstat | awk '{ sum += $1 } END { print sum }'
+}
+
+cpu_share() {   # SECONDS: percent of one core over the next SECONDS
+    before=$(run_ns)
+    sleep "$1"
+    after=$(run_ns)
+    echo "$before $after $1" | awk '{ printf "%.2f\n", ($2 - $1) / ($3 * 1e7) }'
+}
+
+# A tap at a logical point of the game's screen.
+tap() {
+    xdotool mousemove --window "$window" $((3 * $1 / 2)) $((3 * $2 / 2 + 24)) click 1
+    sleep 0.3
+}
+
+# ---- start-up ----------------------------------------------------------------------
+times=
+for _ in $(seq "$starts"); do
+    launch
+    wait_first_frame
+    times="$times $(first_frame_ms)"
+    stop
+done
+startup=$(echo $times | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+
+# ---- idle, play, frames, memory --------------------------------------------------------
+launch
+wait_first_frame
+window=$(xdotool search --sync --name '^Vantorel$' | head -1)
+sleep 2
+idle=$(cpu_share 20)
+
+# Back twice to the options page, the next pack, forward twice to "play!", play.
+tap 34 129
+tap 34 129
+tap 124 76
+tap 124 129
+tap 124 129
+date +%s%N >"$work/t_play"
+tap 80 129
+sleep 2
+play=$(cpu_share 20)
+sleep 41
+rss=$(awk '/^VmHWM/ { print $2 }' /proc/"$game"/status)
+stop
+
+# Frames: in play each loop polls once per frame; the menu polls every few ms.
+# The window opens at the first poll after the tap that is followed by a pause
+# of more than 20 ms, and lasts 60 s; its intervals go one per line, sorted.
+awk -v tplay="$(cat "$work/t_play")" '
+    $1 == "P" && $2 > tplay { t[n++] = $2 }
+    END {
+        for (i = 0; i + 1 < n && t[i + 1] - t[i] < 20e6; i++) {}
+        for (j = i; j + 1 < n && t[j + 1] < t[i] + 60e9; j++) printf "%.3f\n", (t[j + 1] - t[j]) / 1e6
+    }' "$work/calls" | sort -n >"$work/intervals"
+frames=$(awk '{ d[NR] = $1 } END {
+    p99 = int(NR * 0.99); if (p99 < NR * 0.99) p99++
+    printf "%d %.2f %.2f %.2f %.2f\n", NR + 1, d[int((NR + 1) / 2)], d[p99], d[1], d[NR] }' "$work/intervals")
+set -- $frames
+
+echo "sound: ${SDL_AUDIODRIVER:-the machine's own}"
+echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "start to first menu frame: ${startup} ms (median of $starts:$times)"
+echo "idle in the main menu: ${idle} % of one core over 20 s"
+echo "playing: ${play} % of one core over 20 s"
+echo "frames in 60 s of play: $1; interval median $2 ms, 99th percentile $3 ms, shortest $4 ms, longest $5 ms"
+echo "peak resident memory: ${rss} kB"
