@@ -35,6 +35,18 @@ TEST_F(Checker, ACarWaitsAtAClosedCrossingUntilItIsTapped) {
     EXPECT_EQ(PlayLevel(level.bytes, {{150, 1, 2}}).ending, Ending::TimeUp);
 }
 
+TEST_F(Checker, AReactingPlayerOpensTheCrossingForTheWaitingCar) {
+    const CompiledLevel level = LevelFromRows("time 20\ncars 0 1 10\n", kClosedRing);
+    const PlayResult result = PlayReacting(level.bytes);
+    EXPECT_EQ(result.ending, Ending::Won);
+    // It taps in the frame the car comes to stand in front of the crossing,
+    // before the car moves on: the car never stops.
+    EXPECT_EQ(result.frames, PlayLevel(level.bytes, {{0, 0, 2}}).frames);
+    const CompiledLevel open =
+        LevelFromRows("time 20\ncars 0 1 10\n", {"r-b---7", "|.....|", "|.....|", "|.....|", "L-----J"});
+    EXPECT_EQ(PlayLevel(open.bytes, {}).frames, result.frames);
+}
+
 TEST_F(Checker, SearchFindsTheTapAndItsScheduleReplays) {
     const CompiledLevel level = LevelFromRows("time 20\ncars 0 2 30\n", kClosedRing);
     const SearchResult result = SearchSchedule(level.bytes, SearchOptions{});

@@ -71,6 +71,7 @@ bool CheckLevel(const std::string &file, const std::string &text, const std::str
     check->problems = RouteProblems(check->level.bytes);
     check->untapped = PlayLevel(check->level.bytes, {});
     if (check->untapped.ending == Ending::Won) check->problems.push_back("won without a tap");
+    check->reacting = PlayReacting(check->level.bytes);
     std::vector<std::string> keptProblems;
     std::swap(keptProblems, check->problems);
     check->won = ReplayKept(scheduleText, check);
@@ -93,9 +94,10 @@ bool CheckLevel(const std::string &file, const std::string &text, const std::str
 
 std::string ReportTable(const std::vector<LevelCheck> &checks) {
     std::string out =
-        "| level | title | won | taps | frames played | frames left | limit | won without a tap | problems | "
+        "| level | title | won | taps | frames played | frames left | limit | won without a tap | "
+        "a reacting player | problems | "
         "winning schedule (frame:column,row) |\n"
-        "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
+        "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
     int number = 1;
     for (const LevelCheck &check : checks) {
         std::string problems;
@@ -105,10 +107,11 @@ std::string ReportTable(const std::vector<LevelCheck> &checks) {
             taps += (taps.empty() ? "" : " ") + std::to_string(tap.frame) + ":" + std::to_string(tap.column) +
                     "," + std::to_string(tap.row);
         char row[512];
-        std::snprintf(row, sizeof row, "| %d | %s | %s | %d | %d | %d | %d | %s | %s | ", number++,
+        std::snprintf(row, sizeof row, "| %d | %s | %s | %d | %d | %d | %d | %s | %s | %s | ", number++,
                       check.level.title.c_str(), check.won ? "yes" : "no", int(check.schedule.size()),
                       check.won ? check.play.frames : 0, check.won ? check.play.framesLeft : 0,
                       TimeLimitFrames(check.level), check.untapped.ending == Ending::Won ? "yes" : "no",
+                      EndingName(check.reacting.ending),
                       problems.empty() ? "none" : problems.c_str());
         out += row + taps + " |\n";
     }

@@ -18,6 +18,7 @@ struct LevelCheck {
     Schedule schedule;
     PlayResult play;                     // the schedule's game
     PlayResult untapped;                 // the game with no tap
+    PlayResult reacting;                 // the game of a player who only reacts
     bool searched = false;               // the schedule is new: scheduleText holds it
     std::string scheduleText;
     std::string failure;                 // why the level does not compile

@@ -1,5 +1,6 @@
 #include "play.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -82,6 +83,49 @@ PlayResult PlayLevel(const LevelBytes &level, const Schedule &schedule) {
     while (s.state == Playing) {
         const Tap *tap = next < schedule.size() && schedule[next].frame == PlayedFrames() ? &schedule[next++] : 0;
         PlayFrame(tap);
+    }
+    return Result();
+}
+
+namespace {
+
+constexpr int kColumnStep[4] = {0, 1, 0, -1};
+constexpr int kRowStep[4] = {-1, 0, 1, 0};
+
+bool Closed(int tile, int direction) {
+    const bool vertical = direction == DirUp || direction == DirDown;
+    return (tile == CrossingOpenH && vertical) || (tile == CrossingOpenV && !vertical);
+}
+
+bool CellEmpty(int column, int row) {
+    for (int i = 0; i < s.carCount; i++)
+        if (std::abs(s.carX[i] - column * CELL_SIZE) < CELL_SIZE && std::abs(s.carY[i] - row * CELL_SIZE) < CELL_SIZE)
+            return false;
+    return true;
+}
+
+// The crossing a car stands waiting in front of, with nobody inside it.
+bool CrossingToOpen(Tap *tap) {
+    for (int i = 0; i < s.carCount; i++) {
+        if (s.carX[i] % CELL_SIZE || s.carY[i] % CELL_SIZE) continue;
+        const int direction = s.carDir[i];
+        const int column = s.carX[i] / CELL_SIZE + kColumnStep[direction];
+        const int row = s.carY[i] / CELL_SIZE + kRowStep[direction];
+        if (column < 0 || column >= BOARD_COLUMNS || row < 0 || row >= BOARD_ROWS) continue;
+        if (!Closed(s.board[row * BOARD_COLUMNS + column], direction) || !CellEmpty(column, row)) continue;
+        *tap = {PlayedFrames(), column, row};
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+PlayResult PlayReacting(const LevelBytes &level) {
+    LevelInPlay play(level);
+    while (s.state == Playing) {
+        Tap tap;
+        PlayFrame(CrossingToOpen(&tap) ? &tap : 0);
     }
     return Result();
 }

@@ -34,6 +34,11 @@ void PlayStop();
 // Plays the level to its end, tapping as the schedule says.
 PlayResult PlayLevel(const LevelBytes &level, const Schedule &schedule);
 
+// Plays the level as a player who only reacts: whenever a car waits in front of
+// a closed crossing that no car is inside, that crossing is tapped. A level
+// this player wins asks for no planning.
+PlayResult PlayReacting(const LevelBytes &level);
+
 // The logical pen position of a tap on a cell: its centre.
 int TapPenX(const Tap &tap);
 int TapPenY(const Tap &tap);
