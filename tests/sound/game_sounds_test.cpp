@@ -132,10 +132,14 @@ protected:
     std::vector<ArchiveEntry> entries_;
 };
 
-TEST_F(GameSounds, EveryEventOfPlayIsHeard) {
+TEST_F(GameSounds, TheMenuMusicRepeatsAndEveryEventOfPlayIsHeard) {
     // Without the build's archive the program would stop at its start.
     ASSERT_NE(FindSound(entries_, "zik_", 0), nullptr) << "no archive in " VANTOREL_BUILD_DIR;
-    Run({{HeldFor([] { return s.state == MenuInput; }, 1500), [] { TapAt(80, 125); }},
+    std::vector<int16_t> music = Sound("zik_", 0);
+    ASSERT_GT(music.size(), 8000u);
+    uint32_t musicMs = uint32_t(music.size() / SAMPLES_PER_TICK);
+    // Long enough in the menu to hear the music come round again.
+    Run({{HeldFor([] { return s.state == MenuInput; }, musicMs + 2000), [] { TapAt(80, 125); }},
          // The car from (1,0) waits at the crossing long after the other came home.
          {HeldFor([] { return s.state == Playing && s.carCount == 1 && s.carX[0] == 32; }, 2000),
           [] { TapAt(3 * 16 + 8, 16 + 8); }},
@@ -143,12 +147,11 @@ TEST_F(GameSounds, EveryEventOfPlayIsHeard) {
          {HeldFor([] { return s.state == LevelDoneWait; }, 1000), [] { TapAt(80, 80); }},
          {HeldFor([] { return s.state == CrashWait; }, 1500), Quit}});
 
-    std::vector<int16_t> music = Sound("zik_", 0);
-    ASSERT_GT(music.size(), 8000u);
     size_t start = FindRun(heard, RepeatingSlice(music, 0, 8000), 0);
     ASSERT_NE(start, std::string::npos) << "no menu music in " << heard.size() << " samples";
     size_t stop = start;
     while (stop < heard.size() && heard[stop] == music[(stop - start) % music.size()]) stop++;
+    EXPECT_GT(stop - start, music.size() + 8000) << "the music does not repeat seamlessly";
     EXPECT_EQ(FindRun(heard, RepeatingSlice(music, stop - start, 400), stop), std::string::npos)
         << "the music goes on after the level start";
 
