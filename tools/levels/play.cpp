@@ -1,7 +1,10 @@
 #include "play.h"
 
+#include <stdlib.h>
+
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "game/FrmMain.h"
@@ -9,11 +12,34 @@
 #include "platform/headless/headless.h"
 #include "resources/resources.h"
 
+namespace {
+
+std::string playFolder;
+
+}  // namespace
+
+std::string CopyArchiveToTempFolder(const std::string &directory) {
+    std::error_code error;
+    std::string folder = (std::filesystem::temp_directory_path(error) / "vantorel-XXXXXX").string();
+    if (error || !mkdtemp(folder.data())) return "";
+    for (const char *name : {"index.bin", "data.bin"}) {
+        if (!std::filesystem::copy_file(directory + "/" + name, folder + "/" + name, error)) {
+            RemoveFolder(folder);
+            return "";
+        }
+    }
+    return folder;
+}
+
+void RemoveFolder(const std::string &folder) {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+}
+
 bool PlayStart(const std::string &directory) {
-    HeadlessStart(directory.c_str());
-    FILE *index = fopen((directory + "/index.bin").c_str(), "rb");
-    if (!index) return false;
-    fclose(index);
+    playFolder = CopyArchiveToTempFolder(directory);
+    if (playFolder.empty()) return false;
+    HeadlessStart(playFolder.c_str());
     NBLEVELS[0] = DEFAULT_PACK_LEVELS;
     InitResources();
     FrmMainInit();
@@ -23,6 +49,8 @@ bool PlayStart(const std::string &directory) {
 void PlayStop() {
     ReleaseResources();
     ResetArchive();
+    RemoveFolder(playFolder);
+    playFolder.clear();
 }
 
 int TapPenX(const Tap &tap) { return tap.column * CELL_SIZE + CELL_SIZE / 2; }

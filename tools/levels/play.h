@@ -24,11 +24,17 @@ struct PlayResult {
     int framesLeft = 0;    // on the clock at the end
 };
 
-// Starts the headless platform in directory, which holds the resource archive,
-// and loads the game's resources. False when the archive is not there.
+// A fresh folder holding a copy of the resource archive found in directory, so
+// that what the game writes where it runs (preferences, pack progress) stays
+// out of it; empty when the archive is not there. RemoveFolder deletes it.
+std::string CopyArchiveToTempFolder(const std::string &directory);
+void RemoveFolder(const std::string &folder);
+
+// Starts the headless platform on a copy of the resource archive found in
+// directory and loads the game's resources. False when the archive is not there.
 bool PlayStart(const std::string &directory);
 
-// Releases what PlayStart loaded.
+// Releases what PlayStart loaded, and its folder.
 void PlayStop();
 
 // Plays the level to its end, tapping as the schedule says.

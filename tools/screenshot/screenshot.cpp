@@ -9,11 +9,10 @@
 //   summary                    level N won with its kept taps: the level summary
 //   packdone                   the last level won: the end-of-pack screen
 #include <dirent.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -145,14 +144,6 @@ bool LoadSchedule(const std::string &directory, int level, Schedule *schedule) {
     return !found.empty() && ReadFile(found, &text) && ScheduleFromText(text, schedule, &hash, &error);
 }
 
-bool CopyFile(const std::string &from, const std::string &to) {
-    std::string bytes;
-    if (!ReadFile(from, &bytes)) return false;
-    std::ofstream out(to, std::ios::binary);
-    out << bytes;
-    return bool(out);
-}
-
 int Usage(const char *program) {
     std::fprintf(stderr, "usage: %s [--archive DIR] [--levels DIR] [--level N] [--frame F] SCREEN OUT.png\nscreens:",
                  program);
@@ -184,24 +175,15 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s: no tap schedule for level %d\n", levels.c_str(), run.level + 1);
         return 1;
     }
-    // The game saves its record where it runs: a folder of its own keeps the
-    // player's files out of it.
-    char folder[] = "/tmp/vantorel-shot-XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    const std::string directory = folder;
-    bool copied = true;
-    for (const char *name : {"index.bin", "data.bin"})
-        copied &= CopyFile(archive + "/" + name, directory + "/" + name);
-    if (copied) {
-        HeadlessStart(directory.c_str());
-        HeadlessSetIdleHook(Drive);
-        PilotMain(1);
-    }
-    std::system(("rm -rf '" + directory + "'").c_str());
-    if (!copied) {
+    const std::string folder = CopyArchiveToTempFolder(archive);
+    if (folder.empty()) {
         std::fprintf(stderr, "%s: no resource archive (index.bin, data.bin)\n", archive.c_str());
         return 1;
     }
+    HeadlessStart(folder.c_str());
+    HeadlessSetIdleHook(Drive);
+    PilotMain(1);
+    RemoveFolder(folder);
     if (!run.written) {
         std::fprintf(stderr, "the game never reached the %s screen\n", screen.c_str());
         return 1;
