@@ -1,8 +1,10 @@
-// Every level of the sample packs can be won: each is played on the headless
-// platform through real events by a simple player who lets a waiting car
-// through a crossing whenever no car is on it.
+// Every level of the sample packs can be won by a player slower than the
+// checker's search: each is played on the headless platform through real
+// events by one who lets a waiting car through a crossing whenever no car is
+// on it, and whose tap lands a quarter of a second after the car stopped.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -15,7 +17,8 @@
 namespace {
 
 constexpr int kStep[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};   // column, row by direction
-constexpr int kSwitchRest = 8;   // frames a switched crossing is left alone: the car gets onto it
+constexpr int kReactionFrames = 5;   // a quarter of a second from seeing to tapping
+constexpr int kSwitchRest = 8;       // frames a switched crossing is left alone: the car gets onto it
 
 bool Horizontal(int direction) { return direction == DirRight || direction == DirLeft; }
 
@@ -24,7 +27,13 @@ struct Crossing {
     int rest = 0;
 };
 
-// Lets cars through crossings as they come, one tap per frame at most.
+struct Decision {
+    int frame;   // when the tap lands
+    const Crossing *crossing;
+};
+
+// Lets cars through crossings as they come, one tap per frame at most, each
+// tap landing kReactionFrames after the player decided on it.
 class Player {
 public:
     Player() {
@@ -33,21 +42,29 @@ public:
                 crossings_.push_back({cell % BOARD_COLUMNS, cell / BOARD_COLUMNS});
     }
 
-    // The crossing to tap in this frame, or null.
-    const Crossing *Choose() {
-        const Crossing *chosen = nullptr;
-        for (Crossing &crossing : crossings_) {
-            if (crossing.rest > 0) {
-                crossing.rest--;
-            } else if (!chosen && CarWaitsAt(crossing) && !CarOn(crossing)) {
-                crossing.rest = kSwitchRest;
-                chosen = &crossing;
-            }
-        }
-        return chosen;
+    // Watches this frame; the crossing to tap in it, or null. A hand still on
+    // the screen (penDown) taps later.
+    const Crossing *Tap(int frame, bool penDown) {
+        Decide(frame);
+        if (penDown || decisions_.empty() || decisions_.front().frame > frame) return nullptr;
+        const Crossing *crossing = decisions_.front().crossing;
+        decisions_.pop_front();
+        return crossing;
     }
 
 private:
+    void Decide(int frame) {
+        bool decided = false;
+        for (Crossing &crossing : crossings_) {
+            if (crossing.rest > 0) {
+                crossing.rest--;
+            } else if (!decided && CarWaitsAt(crossing) && !CarOn(crossing)) {
+                crossing.rest = kReactionFrames + kSwitchRest;
+                decisions_.push_back({frame + kReactionFrames, &crossing});
+                decided = true;
+            }
+        }
+    }
     static bool CarWaitsAt(const Crossing &crossing) {
         bool openHorizontal = s.board[crossing.row * BOARD_COLUMNS + crossing.column] == CrossingOpenH;
         for (int i = 0; i < s.carCount; i++) {
@@ -69,6 +86,7 @@ private:
         return false;
     }
     std::vector<Crossing> crossings_;
+    std::deque<Decision> decisions_;
 };
 
 int DeviceX(int x) { return (3 * x + 1) / 2; }
@@ -112,17 +130,20 @@ protected:
         Step();   // its first frame draws the board
         Player player;
         const int limit = 40 * 255 + 100;   // longer than any clock
+        // One event a frame: a tap is a pen down, and the pen up the next frame.
+        bool penDown = false;
+        int x = 0, y = 0;
         for (int frame = 0; frame < limit && s.state == Playing; frame++) {
-            const Crossing *tap = player.Choose();
-            if (!tap) {
-                Step();
-                continue;
+            const Crossing *tap = player.Tap(frame, penDown);
+            if (penDown) {
+                HeadlessPenUp(x, y);
+                penDown = false;
+            } else if (tap) {
+                x = DeviceX(tap->column * CELL_SIZE + 8);
+                y = DeviceY(TOP_BAR_HEIGHT + tap->row * CELL_SIZE + 8);
+                HeadlessPenDown(x, y);
+                penDown = true;
             }
-            int x = DeviceX(tap->column * CELL_SIZE + 8);
-            int y = DeviceY(TOP_BAR_HEIGHT + tap->row * CELL_SIZE + 8);
-            HeadlessPenDown(x, y);
-            Step();
-            HeadlessPenUp(x, y);
             Step();
         }
         return s.state;
