@@ -9,9 +9,6 @@
 // levels are played on (index.bin, data.bin); the default is the builder's
 // own folder.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -65,32 +62,18 @@ bool ReadText(const std::string &path, std::string *text) {
     return !in.bad();
 }
 
-// The levels are played in a folder of their own holding a copy of the
-// archive, so that the game's start finds no track pack and its stop writes
-// no progress file anywhere that matters.
-class PlayFolder {
+// The game the levels are played on, for as long as the build runs; the
+// checker plays it on a copy of the archive in a folder of its own.
+class PlayedGame {
 public:
-    bool Start(const std::string &archive) {
-        char pattern[] = "/tmp/vantorel-packbuild-XXXXXX";
-        if (!mkdtemp(pattern)) return false;
-        path_ = pattern;
-        std::error_code error;
-        for (const char *file : {"index.bin", "data.bin"}) {
-            std::filesystem::copy_file(archive + "/" + file, path_ + "/" + file, error);
-            if (error) return false;
-        }
-        started_ = PlayStart(path_);
-        return started_;
-    }
-    ~PlayFolder() {
+    explicit PlayedGame(const std::string &archive) : started_(PlayStart(archive)) {}
+    ~PlayedGame() {
         if (started_) PlayStop();
-        std::error_code error;
-        if (!path_.empty()) std::filesystem::remove_all(path_, error);
     }
+    bool started() const { return started_; }
 
 private:
-    std::string path_;
-    bool started_ = false;
+    bool started_;
 };
 
 // Reports the check; true when the level may go into the pack.
@@ -154,8 +137,8 @@ int main(int argc, char **argv) {
                      kMaxPackLevels);
         return 1;
     }
-    PlayFolder play;
-    if (!play.Start(options.archive)) {
+    PlayedGame game(options.archive);
+    if (!game.started()) {
         std::fprintf(stderr, "%s: no resource archive (index.bin, data.bin) to play the levels on\n",
                      options.archive.c_str());
         return 1;
