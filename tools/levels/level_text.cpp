@@ -97,7 +97,10 @@ public:
             if (tokens.empty()) continue;
             if (!(inBoard_ ? BoardRow(line.text) : HeaderLine(line.text, tokens))) return false;
         }
-        if (!lines.empty()) line_ = lines.back().number, lineEnd_ = int(lines.back().text.size()) + 1;
+        if (!lines.empty()) {
+            line_ = lines.back().number;
+            lineEnd_ = int(lines.back().text.size()) + 1;
+        }
         if (!Finish()) return false;
         level->title = title_;
         level->bytes = bytes_;
@@ -132,13 +135,19 @@ private:
         return true;
     }
 
+    using Parse = bool (Compiler::*)(std::string_view text, const std::vector<Token> &tokens);
+    struct Keyword {
+        const char *name;
+        Parse parse;
+    };
+
     bool HeaderLine(std::string_view text, const std::vector<Token> &tokens) {
-        const std::string_view keyword = tokens[0].text;
-        if (keyword == "title") return Title(text, tokens);
-        if (keyword == "time") return Time(tokens);
-        if (keyword == "cars") return Cars(tokens);
-        if (keyword == "board") return Board(tokens);
-        return Fail(tokens[0].column, "unknown keyword '" + std::string(keyword) +
+        static constexpr Keyword kKeywords[] = {
+            {"title", &Compiler::Title}, {"time", &Compiler::Time}, {"cars", &Compiler::Cars},
+            {"board", &Compiler::Board}};
+        for (const Keyword &keyword : kKeywords)
+            if (tokens[0].text == keyword.name) return (this->*keyword.parse)(text, tokens);
+        return Fail(tokens[0].column, "unknown keyword '" + std::string(tokens[0].text) +
                                           "' (expected title, time, cars or board)");
     }
 
@@ -150,7 +159,7 @@ private:
         return true;
     }
 
-    bool Time(const std::vector<Token> &tokens) {
+    bool Time(std::string_view, const std::vector<Token> &tokens) {
         if (timeLine_) return Fail(tokens[0].column, "'time' given twice");
         if (!Arguments(tokens, 1)) return false;
         int value = 0;
@@ -161,7 +170,7 @@ private:
         return true;
     }
 
-    bool Cars(const std::vector<Token> &tokens) {
+    bool Cars(std::string_view, const std::vector<Token> &tokens) {
         if (!Arguments(tokens, 3)) return false;
         int kind = 0, waves = 0, interval = 0;
         if (!Number(tokens[1], 0, CAR_KINDS - 1, &kind)) return false;
@@ -174,7 +183,7 @@ private:
         return true;
     }
 
-    bool Board(const std::vector<Token> &tokens) {
+    bool Board(std::string_view, const std::vector<Token> &tokens) {
         if (!Arguments(tokens, 0)) return false;
         inBoard_ = true;
         return true;
