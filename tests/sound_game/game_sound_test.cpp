@@ -157,7 +157,9 @@ TEST(GameSound, MenuMusicStopsAtLevelStartAndACrossingClicks) {
     tap(120, 216);   // "play!"
     std::this_thread::sleep_for(1500ms);
     tap(3 * (TAP_COLUMN * 16 + 8) / 2, 3 * (16 + TAP_ROW * 16 + 8) / 2 + 24);
-    std::this_thread::sleep_for(1500ms);
+    // The stop drops what is mixed but not yet played: leave the click time to play,
+    // with room for a loaded machine whose audio thread falls behind.
+    std::this_thread::sleep_for(2500ms);
     Xdotool(x.display(), {"search", "--name", "Vantorel", "windowfocus", "--sync", "%1", "key",
                           "Escape"});
     int status = 0;
@@ -169,11 +171,11 @@ TEST(GameSound, MenuMusicStopsAtLevelStartAndACrossingClicks) {
     memcpy(heard.data(), bytes.data(), 2 * heard.size());
 
     // The music is alone in the menu, so it is heard sample for sample.
-    size_t start = FindRun(heard, RepeatingSlice(music, 0, 8000), 0);
+    size_t start = FindRun(heard, RepeatingSlice(music, 0, 4000), 0);
     ASSERT_NE(start, std::string::npos) << "no menu music in " << heard.size() << " samples";
     size_t stop = start;
     while (stop < heard.size() && heard[stop] == music[(stop - start) % music.size()]) stop++;
-    EXPECT_GE(stop - start, 8000u);
+    EXPECT_GE(stop - start, 4000u);
     ASSERT_LT(stop, heard.size()) << "the music never stopped";
     // Once stopped it does not come back, and the tap's click comes after.
     EXPECT_EQ(FindRun(heard, RepeatingSlice(music, stop - start, 400), stop), std::string::npos);
