@@ -18,9 +18,9 @@ void SetProgramDirectories(const char *executablePath) {
         memcpy(LocalDirectory, executablePath, length);
         LocalDirectory[length] = 0;
     }
-    char packs[sizeof LocalDirectory];
+    char packs[sizeof LocalDirectory + sizeof "TrackPacks"];
     snprintf(packs, sizeof packs, "%sTrackPacks", LocalDirectory);
-    MultiByteToWideChar(CP_ACP, 0, packs, -1, PackDirectory, 255);
+    MultiByteToWideChar(CP_ACP, 0, packs, -1, PackDirectory, 256);
     CreateDirectoryW(PackDirectory, 0);
 }
 
