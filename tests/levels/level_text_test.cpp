@@ -147,6 +147,35 @@ TEST(LevelText, RefusesWithFileLineAndColumn) {
     }
 }
 
+// Whatever one changed character does to a good level, the result is either
+// refused at a place inside the text or a level the game can hold.
+TEST(LevelText, EverySingleCharacterChangeIsRefusedOrWithinLimits) {
+    const std::string good = kLevel;
+    int lines = 0;
+    for (char c : good) lines += c == '\n';
+    for (size_t at = 0; at < good.size(); at++) {
+        for (char replacement : std::string("0 9.aqpH+|r#\n-")) {
+            std::string text = good;
+            text[at] = replacement;
+            CompiledLevel level;
+            LevelError error;
+            if (!CompileLevel(text, "m", &level, &error)) {
+                EXPECT_GE(error.line, 1) << text;
+                EXPECT_LE(error.line, lines + 1) << text;
+                EXPECT_GE(error.column, 1) << text;
+                continue;
+            }
+            int depots = 0;
+            for (int cell = 0; cell < 90; cell++) {
+                EXPECT_TRUE(TileHasMeaning(level.bytes[cell])) << text;
+                depots += level.bytes[cell] >= DepotFirst;
+            }
+            EXPECT_LE(depots, MAX_DEPOTS) << text;
+            EXPECT_GE(level.bytes[LEVEL_TIME], 1) << text;
+        }
+    }
+}
+
 TEST(LevelText, DescribesTheErrorAsFileLineColumn) {
     LevelError error{"a.lvl", 3, 7, "unknown tile 'x'"};
     EXPECT_EQ(error.Describe(), "a.lvl:3:7: unknown tile 'x'");
