@@ -1,0 +1,166 @@
+// Writes the fuzzers' seed folders: the resources of the built archive, the
+// built sample packs, preference records of a short real run, small hand-made
+// files, and every kept case of the corpus folders.
+//   vantorel-fuzz-seeds BUILD_DIR CORPUS_DIR SEEDS_DIR
+#include <stdio.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "fuzz/harness.h"
+#include "game/FrmMain.h"
+#include "game/GameState.h"
+#include "game/main.h"
+#include "resources/resources.h"
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+static Bytes Read(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+static void Write(const fs::path &path, const Bytes &bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out) {
+        fprintf(stderr, "vantorel-fuzz-seeds: cannot write %s\n", path.c_str());
+        exit(1);
+    }
+}
+
+struct Resource {
+    std::string type;
+    uint16_t id;
+    Bytes bytes;
+};
+
+static uint32_t LittleEndian(const uint8_t *bytes, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; i--) value = (value << 8) | bytes[i];
+    return value;
+}
+
+static std::vector<Resource> ReadArchive(const fs::path &build) {
+    Bytes index = Read(build / "index.bin"), data = Read(build / "data.bin");
+    std::vector<Resource> resources;
+    for (size_t at = 0; at + INDEX_RECORD_SIZE <= index.size(); at += INDEX_RECORD_SIZE) {
+        uint32_t type = LittleEndian(&index[at], 4), position = LittleEndian(&index[at + 6], 4),
+                 length = LittleEndian(&index[at + 10], 4);
+        if (uint64_t(position) + length > data.size()) continue;
+        std::string name = {char(type >> 24), char(type >> 16), char(type >> 8), char(type)};
+        resources.push_back({name, uint16_t(LittleEndian(&index[at + 4], 2)),
+                             Bytes(data.begin() + position, data.begin() + position + length)});
+    }
+    return resources;
+}
+
+static void PutLE(Bytes &bytes, uint32_t value, int count) {
+    for (int i = 0; i < count; i++) bytes.push_back(uint8_t(value >> (8 * i)));
+}
+
+// An archive of the pictures the game needs to start, in the archive fuzzer's
+// input form: index length, index, data.
+static Bytes SmallArchive(const std::vector<Resource> &resources) {
+    Bytes index, data;
+    for (const Resource &r : resources) {
+        if (r.type != "imag" && r.type != "cars" && !(r.type == "bg__" && r.id < 10)) continue;
+        for (char c : {r.type[3], r.type[2], r.type[1], r.type[0]}) index.push_back(uint8_t(c));
+        PutLE(index, r.id, 2);
+        PutLE(index, uint32_t(data.size()), 4);
+        PutLE(index, uint32_t(r.bytes.size()), 4);
+        data.insert(data.end(), r.bytes.begin(), r.bytes.end());
+    }
+    Bytes input;
+    PutLE(input, uint32_t(index.size()), 2);
+    input.insert(input.end(), index.begin(), index.end());
+    input.insert(input.end(), data.begin(), data.end());
+    return input;
+}
+
+static void ArchiveSeeds(const fs::path &build, const fs::path &seeds) {
+    static const std::map<std::string, std::string> TargetOfType = {
+        {"bg__", "gif"}, {"cars", "gif"}, {"imag", "gif"},   {"back", "gif"},
+        {"font", "font"}, {"sndr", "sound"}, {"zik_", "sound"},
+    };
+    std::vector<Resource> resources = ReadArchive(build);
+    for (const Resource &r : resources) {
+        auto target = TargetOfType.find(r.type);
+        if (target != TargetOfType.end())
+            Write(seeds / target->second / (r.type + "-" + std::to_string(r.id)), r.bytes);
+    }
+    Write(seeds / "archive" / "pictures", SmallArchive(resources));
+}
+
+static void PackSeeds(const fs::path &build, const fs::path &seeds) {
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(build / "TrackPacks", error)) {
+        if (entry.path().extension() != ".pdb") continue;
+        Bytes pack = Read(entry.path());
+        Write(seeds / "pack" / entry.path().filename(), pack);
+        Write(seeds / "prc" / entry.path().filename(), pack);
+    }
+    Bytes progress;
+    PutLE(progress, 2, 2);   // furthest level
+    PutLE(progress, 1, 2);   // selected level
+    for (int i = 0; i < SCORE_SLOTS; i++) PutLE(progress, uint32_t(1000 - 90 * i), 4);
+    Write(seeds / "progress" / "three-levels", progress);
+}
+
+// The records as the program saves them, in the preference fuzzer's input form.
+static Bytes SavedRecords(void) {
+    SavePref();
+    Bytes game = Read(FuzzDirectory() + "/pref0.prf"), scores = Read(FuzzDirectory() + "/pref1.prf");
+    Bytes input;
+    PutLE(input, uint32_t(game.size()), 2);
+    input.insert(input.end(), game.begin(), game.end());
+    input.insert(input.end(), scores.begin(), scores.end());
+    return input;
+}
+
+static void PreferenceSeeds(const fs::path &seeds) {
+    FuzzLoadGame();
+    s.state = MenuStart;
+    FuzzRunEvents(4, nullptr, 0);
+    Write(seeds / "prefs" / "menu", SavedRecords());
+    s.state = LevelStart;
+    // Taps on the board's middle rows while cars are out.
+    static const uint8_t Taps[] = {33, 34, 43, 44, 53, 54};
+    FuzzRunEvents(80, Taps, sizeof Taps);
+    Write(seeds / "prefs" / "in-play", SavedRecords());
+}
+
+static int CorpusSeeds(const fs::path &corpus, const fs::path &seeds) {
+    int failures = 0;
+    for (const FuzzTarget &target : FuzzTargets()) {
+        std::error_code error;
+        for (const auto &entry : fs::directory_iterator(corpus / target.name, error)) {
+            if (entry.path().extension() != ".hex") continue;
+            Bytes text = Read(entry.path());
+            CorpusCase kept = ParseCorpusText(std::string(text.begin(), text.end()));
+            if (!kept.error.empty()) {
+                fprintf(stderr, "%s: %s\n", entry.path().c_str(), kept.error.c_str());
+                failures++;
+                continue;
+            }
+            Write(seeds / target.name / entry.path().stem(), kept.bytes);
+        }
+    }
+    return failures;
+}
+
+int main(int argc, char **argv) {
+    if (argc != 4) {
+        fprintf(stderr, "usage: vantorel-fuzz-seeds BUILD_DIR CORPUS_DIR SEEDS_DIR\n");
+        return 2;
+    }
+    fs::path build = argv[1], corpus = argv[2], seeds = argv[3];
+    ArchiveSeeds(build, seeds);
+    PackSeeds(build, seeds);
+    PreferenceSeeds(seeds);
+    return CorpusSeeds(corpus, seeds) == 0 ? 0 : 1;
+}
