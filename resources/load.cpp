@@ -57,8 +57,10 @@ static BitmapRecord *Rotated(BitmapRecord *bitmap, int quarterTurns) {
 BitmapRecord *RotateBitmap90(BitmapRecord *bitmap) { return Rotated(bitmap, 1); }
 BitmapRecord *RotateBitmap180(BitmapRecord *bitmap) { return Rotated(bitmap, 2); }
 
-// The first pixel of a plain bitmap, stored little-endian.
+// The first pixel of a plain bitmap, stored little-endian. A picture without
+// pixels has none; its key colour does not matter, as nothing of it is drawn.
 static uint16_t TopLeftPixel(BitmapRecord *bitmap) {
+    if (bitmap->width == 0 || bitmap->height == 0) return 0;
     const uint8_t *pixels = reinterpret_cast<const uint8_t *>(_BmpGetBits(bitmap));
     return uint16_t(pixels[0] | (pixels[1] << 8));
 }
