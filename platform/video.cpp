@@ -103,7 +103,9 @@ static void DrawPlain(BitmapRecord *bitmap, int32_t x, int32_t y, uint16_t inver
 }
 
 static void DrawRuns(BitmapRecord *bitmap, int32_t x, int32_t y, uint16_t invert) {
-    const int16_t *runs = reinterpret_cast<const int16_t *>(BitmapPixels(bitmap));
+    // Counts are read unsigned: a row may be up to 65535 pixels wide, and a
+    // longer run read as negative would walk back over the data.
+    const uint16_t *runs = BitmapPixels(bitmap);
     bool inside = Inside(x, y, bitmap->width, bitmap->height);
     for (int32_t row = 0; row < bitmap->height; row++) {
         int32_t column = 0;
