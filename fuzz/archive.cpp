@@ -87,6 +87,7 @@ static void LoadAndRelease(void) {
 
 std::string FuzzArchive(const uint8_t *data, size_t size) {
     FuzzStartSound();
+    FuzzReleaseGame();
     size_t indexSize = size >= 2 ? LittleEndian(data, 2) : 0;
     const uint8_t *index = data + (size >= 2 ? 2 : size);
     size_t rest = size - size_t(index - data);

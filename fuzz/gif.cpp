@@ -1,6 +1,7 @@
 // A GIF resource as the game meets one: decoded into a bitmap, then drawn with
 // its corner colour transparent into a small window, at a position that may
 // lie partly or wholly outside it.
+#include <stdio.h>
 #include <string.h>
 
 #include "fuzz/harness.h"
@@ -15,6 +16,12 @@
 enum { WINDOW_ROWS = 48 };
 
 static const uint32_t GIF_TYPE = RscType("imag");
+
+static std::string Hex(uint16_t value) {
+    char text[8];
+    snprintf(text, sizeof text, "%04x", value);
+    return text;
+}
 
 // The decoder keeps its state in globals: a second decode of the same bytes
 // must give the same pixels, or state leaked from the first.
@@ -42,6 +49,9 @@ std::string FuzzGif(const uint8_t *data, size_t size) {
         FUZZ_CHECK(uint64_t(bitmap->width) * bitmap->height * sizeof(uint16_t) <= GIF_MAX_PIXEL_BYTES);
         CheckRepeatable(bitmap);
         summary = "bitmap " + std::to_string(bitmap->width) + "x" + std::to_string(bitmap->height);
+        // The last pixel shows whether the data reached the end of the image.
+        size_t pixels = size_t(bitmap->width) * bitmap->height;
+        if (pixels) summary += ", last " + Hex(BitmapPixels(bitmap)[pixels - 1]);
         _BmpDelete(bitmap);
     }
     uint16_t error = 0;

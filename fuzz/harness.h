@@ -52,6 +52,8 @@ void FuzzStartSound(void);
 // The built game archive copied in and every resource loaded, once per process:
 // for harnesses that play.
 void FuzzLoadGame(void);
+// Releases what FuzzLoadGame loaded, before a harness loads an archive of its own.
+void FuzzReleaseGame(void);
 // What the menu screens load (their picture, the music), released as leaving
 // the menu releases it: a harness that jumps between screens calls this first.
 void FuzzReleaseScreens(void);

@@ -14,11 +14,8 @@ enum { PROGRESS_BYTES = 44, SAMPLE_PACK_LEVELS = 3 };
 static const char PACK_FILE[] = "TrackPacks/progress.pdb";
 static const char PROGRESS_FILE[] = "TrackPacks/progress.sav";
 
-// A pack of three plain levels, written once: big-endian Palm resource database.
+// A pack of three plain levels: a big-endian Palm resource database.
 static void WriteSamplePack(void) {
-    static bool written = false;
-    if (written) return;
-    written = true;
     std::vector<uint8_t> pack(78, 0);
     memcpy(pack.data(), "progress", 8);
     pack[33] = 1;   // attributes: a resource database
@@ -86,5 +83,8 @@ std::string FuzzProgress(const uint8_t *data, size_t size) {
     memcpy(scores, &ScoreTable[SCORE_SLOTS], sizeof scores);
     ReleasePacks();
     CheckWritten(max, level, scores);
+    // Other harnesses of the same program expect TrackPacks as they left it.
+    FuzzRemoveFile(PACK_FILE);
+    FuzzRemoveFile(PROGRESS_FILE);
     return "level " + std::to_string(level) + " of " + std::to_string(max + 1);
 }

@@ -1,6 +1,7 @@
 // Writes the fuzzers' seed folders: the resources of the built archive, the
-// built sample packs, preference records of a short real run, small hand-made
-// files, and every kept case of the corpus folders.
+// built sample packs, preference records of a short real run and a progress
+// file (all named asset-...), and every kept case of the corpus folders
+// (named corpus-...).
 //   vantorel-fuzz-seeds BUILD_DIR CORPUS_DIR SEEDS_DIR
 #include <stdio.h>
 
@@ -91,9 +92,9 @@ static void ArchiveSeeds(const fs::path &build, const fs::path &seeds) {
     for (const Resource &r : resources) {
         auto target = TargetOfType.find(r.type);
         if (target != TargetOfType.end())
-            Write(seeds / target->second / (r.type + "-" + std::to_string(r.id)), r.bytes);
+            Write(seeds / target->second / ("asset-" + r.type + "-" + std::to_string(r.id)), r.bytes);
     }
-    Write(seeds / "archive" / "pictures", SmallArchive(resources));
+    Write(seeds / "archive" / "asset-pictures", SmallArchive(resources));
 }
 
 static void PackSeeds(const fs::path &build, const fs::path &seeds) {
@@ -101,14 +102,15 @@ static void PackSeeds(const fs::path &build, const fs::path &seeds) {
     for (const auto &entry : fs::directory_iterator(build / "TrackPacks", error)) {
         if (entry.path().extension() != ".pdb") continue;
         Bytes pack = Read(entry.path());
-        Write(seeds / "pack" / entry.path().filename(), pack);
-        Write(seeds / "prc" / entry.path().filename(), pack);
+        std::string name = "asset-" + entry.path().filename().string();
+        Write(seeds / "pack" / name, pack);
+        Write(seeds / "prc" / name, pack);
     }
     Bytes progress;
     PutLE(progress, 2, 2);   // furthest level
     PutLE(progress, 1, 2);   // selected level
     for (int i = 0; i < SCORE_SLOTS; i++) PutLE(progress, uint32_t(1000 - 90 * i), 4);
-    Write(seeds / "progress" / "three-levels", progress);
+    Write(seeds / "progress" / "asset-three-levels", progress);
 }
 
 // The records as the program saves them, in the preference fuzzer's input form.
@@ -126,12 +128,12 @@ static void PreferenceSeeds(const fs::path &seeds) {
     FuzzLoadGame();
     s.state = MenuStart;
     FuzzRunEvents(4, nullptr, 0);
-    Write(seeds / "prefs" / "menu", SavedRecords());
+    Write(seeds / "prefs" / "asset-menu", SavedRecords());
     s.state = LevelStart;
     // Taps on the board's middle rows while cars are out.
     static const uint8_t Taps[] = {33, 34, 43, 44, 53, 54};
     FuzzRunEvents(80, Taps, sizeof Taps);
-    Write(seeds / "prefs" / "in-play", SavedRecords());
+    Write(seeds / "prefs" / "asset-in-play", SavedRecords());
 }
 
 static int CorpusSeeds(const fs::path &corpus, const fs::path &seeds) {
@@ -147,7 +149,7 @@ static int CorpusSeeds(const fs::path &corpus, const fs::path &seeds) {
                 failures++;
                 continue;
             }
-            Write(seeds / target.name / entry.path().stem(), kept.bytes);
+            Write(seeds / target.name / ("corpus-" + entry.path().stem().string()), kept.bytes);
         }
     }
     return failures;

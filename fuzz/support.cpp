@@ -28,6 +28,9 @@ void FuzzFail(const char *file, int line, const char *what) {
 }
 
 static std::string scratch;
+// Harnesses of one program share the scratch directory: the game's archive is
+// put back whenever another harness wrote its own.
+static bool gameArchiveInPlace, gameLoaded;
 
 static void RemoveScratch(void) {
     std::error_code ignored;
@@ -73,6 +76,7 @@ void FuzzWriteArchive(const std::vector<FuzzResource> &resources) {
     for (const FuzzResource &r : resources)
         entries.push_back({r.type, r.id, std::vector<uint8_t>(r.data, r.data + r.size)});
     const std::string &dir = FuzzDirectory();
+    gameArchiveInPlace = false;
     std::string error = WriteArchive(entries, dir + "/index.bin", dir + "/data.bin");
     if (!error.empty()) {
         fprintf(stderr, "vantorel fuzz: %s\n", error.c_str());
@@ -98,18 +102,29 @@ void FuzzStartSound(void) {
 }
 
 void FuzzLoadGame(void) {
-    static bool loaded = false;
-    if (loaded) return;
-    loaded = true;
     const std::string &dir = FuzzDirectory();
-    for (const char *name : {"index.bin", "data.bin"})
-        fs::copy_file(fs::path(VANTOREL_BUILD_DIR) / name, fs::path(dir) / name,
-                      fs::copy_options::overwrite_existing);
-    ResetArchive();
+    if (!gameArchiveInPlace) {
+        for (const char *name : {"index.bin", "data.bin"})
+            fs::copy_file(fs::path(VANTOREL_BUILD_DIR) / name, fs::path(dir) / name,
+                          fs::copy_options::overwrite_existing);
+        ResetArchive();
+        gameArchiveInPlace = true;
+    }
+    if (gameLoaded) return;
+    gameLoaded = true;
     FuzzStartSound();
     NBLEVELS[0] = DEFAULT_PACK_LEVELS;
     InitResources();
     FrmMainInit();
+}
+
+void FuzzReleaseGame(void) {
+    gameArchiveInPlace = false;
+    if (!gameLoaded) return;
+    gameLoaded = false;
+    FuzzResetGame();
+    FrmMainClose();
+    ReleaseResources();
 }
 
 void FuzzReleaseScreens(void) {
