@@ -1,0 +1,64 @@
+#!/bin/sh
+# The checks beyond the test suite, each in a build folder of its own:
+#   1. the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+#      and run, leaks reported by LeakSanitizer, a whole headless game
+#      (start, menu, play, pause, stop) among them;
+#   2. every fuzz program run for a short fixed time from its seeds and kept cases;
+#   3. the sound tests under ThreadSanitizer.
+# Any finding fails the script.
+set -eu
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+fuzz_seconds=${FUZZ_SECONDS:-60}
+step() { printf '\n== %s\n' "$*"; }
+
+# The asset tools run under the sanitizers too; the drawing and font libraries
+# they use keep blocks until exit, which is not ours to report.
+# build DIR "TARGETS" CMAKE-OPTIONS...: an empty target list builds everything.
+build() {
+    dir=$1; targets=$2; shift 2
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    ASAN_OPTIONS=detect_leaks=0 cmake --build "$dir" -j"$jobs" ${targets:+--target $targets}
+}
+
+step "AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer: the whole suite"
+build build-asan "" -DVANTOREL_SANITIZE=ON
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build-asan --output-on-failure -j"$jobs"
+step "LeakSanitizer: a whole headless game, start to stop"
+(cd build-asan && ./test_game --gtest_filter='Lifecycle*')
+
+step "ThreadSanitizer: the sound tests"
+build build-tsan "test_sound test_sound_sdl" -DVANTOREL_TSAN=ON
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ./test_sound && TSAN_OPTIONS=halt_on_error=1 ./test_sound_sdl)
+
+step "Fuzzing: every target for ${fuzz_seconds} s"
+CC=clang CXX=clang++ build build-fuzz-ci \
+    "fuzz_archive fuzz_font fuzz_gif fuzz_pack fuzz_prc fuzz_prefs fuzz_progress fuzz_sound" -DVANTOREL_FUZZ=ON
+findings=build-fuzz-ci/findings
+rm -rf "$findings"
+status=0
+run_target() {
+    t=$1
+    mkdir -p "$findings/$t" "build-fuzz-ci/corpus/$t"
+    dict=""
+    [ -f "fuzz/dict/$t.dict" ] && dict="-dict=fuzz/dict/$t.dict"
+    if ! "build-fuzz-ci/fuzz_$t" -max_total_time="$fuzz_seconds" -timeout=25 -rss_limit_mb=2048 \
+        -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$findings/$t/" $dict \
+        "build-fuzz-ci/corpus/$t" "build-fuzz-ci/fuzz/seeds/$t" >"$findings/$t.log" 2>&1; then
+        echo "fuzz_$t: FINDING"; tail -n 20 "$findings/$t.log"; return 1
+    fi
+    echo "fuzz_$t: $(grep -E '^#[0-9]+' "$findings/$t.log" | tail -n 1)"
+}
+# Two at a time: CI machines may have two cores.
+set -- archive font gif pack prc prefs progress sound
+while [ $# -gt 0 ]; do
+    run_target "$1" & first=$!
+    second=""
+    if [ $# -gt 1 ]; then run_target "$2" & second=$!; fi
+    wait $first || status=1
+    [ -n "$second" ] && { wait $second || status=1; }
+    shift; [ $# -gt 0 ] && shift
+done
+exit $status
