@@ -1,19 +1,29 @@
 #!/bin/sh
 # Builds the fuzz programs with clang and runs them from their seeds.
 #   scripts/fuzz.sh [-t SECONDS] [-n RUNS] [TARGET...]
+#   scripts/fuzz.sh -k TARGET FILE NAME "WHY"
 # Each target runs until it has made RUNS executions or SECONDS have passed
 # (default: 10 million, one hour), all targets at once. Working corpora,
 # findings and logs go to build-fuzz/fuzz/{corpus,findings,logs}/TARGET.
-# A finding is a file there; keep it in tests/corpus with scripts/fuzz-keep.sh.
+# A finding is a file there. Once its fault is mended, -k keeps it for good as
+# tests/corpus/TARGET/NAME.hex; the corpus test then names the outcome to
+# write on its "# expect:" line.
 set -eu
 cd "$(dirname "$0")/.."
 seconds=3600
 runs=10000000
-while getopts t:n: option; do
+keep() {
+    out=tests/corpus/$1/$3.hex
+    { printf '# Found by fuzz_%s: %s\n# expect: ?\n' "$1" "$4"; od -An -tx1 -v "$2" | sed 's/^ //'; } >"$out"
+    echo "kept as $out"
+}
+while getopts t:n:k option; do
     case $option in
         t) seconds=$OPTARG ;;
         n) runs=$OPTARG ;;
-        *) echo "usage: $0 [-t SECONDS] [-n RUNS] [TARGET...]" >&2; exit 2 ;;
+        k) shift $((OPTIND - 1)); [ $# -eq 4 ] || { echo "usage: $0 -k TARGET FILE NAME WHY" >&2; exit 2; }
+           keep "$@"; exit 0 ;;
+        *) echo "usage: $0 [-t SECONDS] [-n RUNS] [TARGET...] | -k TARGET FILE NAME WHY" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
