@@ -1,10 +1,13 @@
 #!/bin/sh
-# The checks beyond the test suite, each in a build folder of its own:
-#   1. the whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer
-#      and run, leaks reported by LeakSanitizer, a whole headless game
-#      (start, menu, play, pause, stop) among them;
-#   2. every fuzz program run for a short fixed time from its seeds and kept cases;
+# The checks beyond the test suite:
+#   1. the whole suite built by clang with AddressSanitizer and
+#      UndefinedBehaviorSanitizer and run, leaks reported by LeakSanitizer, a
+#      whole headless game (start, menu, play, pause, stop) among them;
+#   2. every fuzz program, from the same build, run for a short fixed time from
+#      its seeds and kept cases;
 #   3. the sound tests under ThreadSanitizer.
+# One sanitizer build serves the suite and the fuzz programs, to stay well
+# inside CI's time on a two-core machine.
 # Any finding fails the script.
 set -eu
 cd "$(dirname "$0")/.."
@@ -22,31 +25,33 @@ build() {
 }
 
 step "AddressSanitizer, UndefinedBehaviorSanitizer, LeakSanitizer: the whole suite"
-build build-asan "" -DVANTOREL_SANITIZE=ON
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+CC=clang CXX=clang++ build build-asan "" -DVANTOREL_FUZZ=ON
+# Allocations that fail return null, as the program expects to see them; the
+# only leaks not reported are Xlib's own, behind SDL, in the whole-program tests.
+printf 'leak:libX11.so\n' >build-asan/lsan.supp
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:allocator_may_return_null=1
+export LSAN_OPTIONS=suppressions=$PWD/build-asan/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 step "LeakSanitizer: a whole headless game, start to stop"
 (cd build-asan && ./test_game --gtest_filter='Lifecycle*')
 
 step "ThreadSanitizer: the sound tests"
-build build-tsan "test_sound test_sound_sdl" -DVANTOREL_TSAN=ON
+build build-tsan "archive test_sound test_sound_sdl" -DVANTOREL_TSAN=ON
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ./test_sound && TSAN_OPTIONS=halt_on_error=1 ./test_sound_sdl)
 
 step "Fuzzing: every target for ${fuzz_seconds} s"
-CC=clang CXX=clang++ build build-fuzz-ci \
-    "fuzz_archive fuzz_font fuzz_gif fuzz_pack fuzz_prc fuzz_prefs fuzz_progress fuzz_sound" -DVANTOREL_FUZZ=ON
-findings=build-fuzz-ci/findings
+findings=build-asan/fuzz/ci-findings
 rm -rf "$findings"
 status=0
 run_target() {
     t=$1
-    mkdir -p "$findings/$t" "build-fuzz-ci/corpus/$t"
+    mkdir -p "$findings/$t" "build-asan/fuzz/ci-corpus/$t"
     dict=""
     [ -f "fuzz/dict/$t.dict" ] && dict="-dict=fuzz/dict/$t.dict"
-    if ! "build-fuzz-ci/fuzz_$t" -max_total_time="$fuzz_seconds" -timeout=25 -rss_limit_mb=2048 \
+    if ! "build-asan/fuzz_$t" -max_total_time="$fuzz_seconds" -timeout=25 -rss_limit_mb=2048 \
         -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$findings/$t/" $dict \
-        "build-fuzz-ci/corpus/$t" "build-fuzz-ci/fuzz/seeds/$t" >"$findings/$t.log" 2>&1; then
+        "build-asan/fuzz/ci-corpus/$t" "build-asan/fuzz/seeds/$t" >"$findings/$t.log" 2>&1; then
         echo "fuzz_$t: FINDING"; tail -n 20 "$findings/$t.log"; return 1
     fi
     echo "fuzz_$t: $(grep -E '^#[0-9]+' "$findings/$t.log" | tail -n 1)"
