@@ -135,7 +135,16 @@ TEST_F(Archive, ATruncatedIndexRecordIsIgnored) {
     EXPECT_EQ(nbres, 1);
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A sanitizer's own allocator cannot work under a memory limit: gcc names the
+// sanitizers by __SANITIZE_*, clang by __has_feature.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define UNDER_SANITIZER 1
+#endif
+#endif
+#if !defined(UNDER_SANITIZER)
 // Running out of memory ends the program with a message, not a quiet exit 0.
 TEST_F(Archive, OutOfMemoryIsFatalAndSaysSo) {
     const uint32_t big = 1u << 30;
