@@ -38,10 +38,10 @@ title Four rings
 # Each kind circles its own ring and comes home to the depot it left, travelling
 # the way the depot faces; a wave every 2 s keeps three cars on every ring.
 time 255
-cars 0 255 20
-cars 1 255 20
-cars 2 255 20
-cars 3 255 20
+cars 0 100 20
+cars 1 100 20
+cars 2 100 20
+cars 3 100 20
 board
 r-b-7r-f-7
 |...||...|
@@ -53,7 +53,8 @@ r-j-7r-n-7
 |...||...|
 L---JL---J
 EOF
-"$build/vantorel-packbuild" "Four rings" "$work/game/TrackPacks/rings.pdb" "$work/rings.txt" >/dev/null
+# Won without a tap, which the builder warns of: here that is the point.
+"$build/vantorel-packbuild" --allow-unwinnable "Four rings" "$work/game/TrackPacks/rings.pdb" "$work/rings.txt" >/dev/null 2>&1
 
 # ---- the call log ------------------------------------------------------------------
 cat >"$work/calls.c" <<'EOF'
@@ -62,6 +63,7 @@ cat >"$work/calls.c" <<'EOF'
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <time.h>
 
 static FILE *calls;
@@ -85,6 +87,15 @@ void SDL_UpdateRect(void *screen, int32_t x, int32_t y, uint32_t w, uint32_t h) 
     if (!real) *(void **)&real = dlsym(RTLD_NEXT, "SDL_UpdateRect");
     real(screen, x, y, w, h);
     fprintf(Log(), "U %lld %d %d %u %u\n", Now(), x, y, w, h);
+    static int menuShown;
+    if (!menuShown && y == 24 && w == 240 && h == 240) {
+        // the processor time the start-up took, all threads
+        struct rusage usage;
+        getrusage(RUSAGE_SELF, &usage);
+        fprintf(calls, "R %ld\n", (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000L +
+                                      usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+        menuShown = 1;
+    }
     fflush(calls);
 }
 
@@ -99,7 +110,10 @@ cc -O2 -shared -fPIC -o "$work/calls.so" "$work/calls.c" -ldl
 
 # ---- the display ---------------------------------------------------------------------
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: left alone, Xvfb resets whenever its last client goes, and a game
+# starting during the reset waits for it or finds no display. A desktop's server
+# always has other clients.
+Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 exec 3>&-
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -133,9 +147,9 @@ wait_first_frame() {
     exit 1
 }
 
-first_frame_ms() {
+first_frame_ms() {   # wall ms/processor ms
     awk -v t0="$(cat "$work/t0")" '$1 == "U" && $3 == 0 && $4 == 24 && $5 == 240 && $6 == 240 {
-        printf "%.1f\n", ($2 - t0) / 1e6; exit }' "$work/calls"
+        wall = ($2 - t0) / 1e6 } $1 == "R" { printf "%.1f/%.1f\n", wall, $2 / 1e3; exit }' "$work/calls"
 }
 
 run_ns() {   # nanoseconds all threads of the game have run
@@ -163,7 +177,9 @@ for _ in $(seq "$starts"); do
     times="$times $(first_frame_ms)"
     stop
 done
-startup=$(echo $times | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+startup=$(echo $times | tr ' ' '\n' | cut -d/ -f1 | median)
+startup_cpu=$(echo $times | tr ' ' '\n' | cut -d/ -f2 | median)
 
 # ---- idle, play, frames, memory --------------------------------------------------------
 launch
@@ -188,22 +204,35 @@ stop
 
 # Frames: in play each loop polls once per frame; the menu polls every few ms.
 # The window opens at the first poll after the tap that is followed by a pause
-# of more than 20 ms, and lasts 60 s; its intervals go one per line, sorted.
-awk -v tplay="$(cat "$work/t_play")" '
+# of more than 20 ms, and lasts 60 s. Two clocks per frame: the moment the game
+# hands the frame to the display (its first SDL_UpdateRect begins: the end of
+# Delay plus the drawing), and the poll after it (once the X server has taken
+# every update of the frame, so its delays under load show there too).
+awk -v tplay="$(cat "$work/t_play")" -v out="$work" '
     $1 == "P" && $2 > tplay { t[n++] = $2 }
+    $1 == "U" && n > 0 && !(n - 1 in h) { h[n - 1] = $2 }
     END {
         for (i = 0; i + 1 < n && t[i + 1] - t[i] < 20e6; i++) {}
-        for (j = i; j + 1 < n && t[j + 1] < t[i] + 60e9; j++) printf "%.3f\n", (t[j + 1] - t[j]) / 1e6
-    }' "$work/calls" | sort -n >"$work/intervals"
-frames=$(awk '{ d[NR] = $1 } END {
-    p99 = int(NR * 0.99); if (p99 < NR * 0.99) p99++
-    printf "%d %.2f %.2f %.2f %.2f\n", NR + 1, d[int((NR + 1) / 2)], d[p99], d[1], d[NR] }' "$work/intervals")
-set -- $frames
+        for (j = i; j + 1 < n && t[j + 1] < t[i] + 60e9; j++) {
+            printf "%.3f\n", (t[j + 1] - t[j]) / 1e6 >(out "/polled")
+            if (j in h && j + 1 in h) printf "%.3f\n", (h[j + 1] - h[j]) / 1e6 >(out "/handed")
+        }
+    }' "$work/calls"
+intervals() {   # FILE: frames, median, 99th percentile, shortest, longest
+    sort -n "$1" | awk '{ d[NR] = $1 } END {
+        p99 = int(NR * 0.99); if (p99 < NR * 0.99) p99++
+        printf "%d %.2f %.2f %.2f %.2f\n", NR + 1, d[int((NR + 1) / 2)], d[p99], d[1], d[NR] }'
+}
+report_frames() {   # LABEL FILE
+    set -- "$1" $(intervals "$2")
+    echo "$1: $2 frames in 60 s; interval median $3 ms, 99th percentile $4 ms, shortest $5 ms, longest $6 ms"
+}
 
 echo "sound: ${SDL_AUDIODRIVER:-the machine's own}"
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "start to first menu frame: ${startup} ms (median of $starts:$times)"
+echo "start to first menu frame: ${startup} ms, ${startup_cpu} ms of it on the processor (medians of $starts; wall/processor:$times)"
 echo "idle in the main menu: ${idle} % of one core over 20 s"
 echo "playing: ${play} % of one core over 20 s"
-echo "frames in 60 s of play: $1; interval median $2 ms, 99th percentile $3 ms, shortest $4 ms, longest $5 ms"
+report_frames "frames handed to the display" "$work/handed"
+report_frames "frames taken by the X server" "$work/polled"
 echo "peak resident memory: ${rss} kB"
