@@ -5,7 +5,8 @@
 #     the median of STARTS launches (default 5);
 #   - processor use idle in the main menu and while a level plays, 20 s each,
 #     all threads, from the kernel's per-thread run time;
-#   - frame intervals over 60 s of play: frames, median, 99th percentile;
+#   - frame intervals over 60 s of play: frames, median, 99th percentile, and
+#     the same for the loop of Delay alone, the machine's floor;
 #   - peak resident memory.
 # The game runs from a private copy of the build, with one track pack holding a
 # long level in which cars circle four rings without a tap. Sound is what the
@@ -85,8 +86,9 @@ static FILE *Log(void) {
 void SDL_UpdateRect(void *screen, int32_t x, int32_t y, uint32_t w, uint32_t h) {
     static void (*real)(void *, int32_t, int32_t, uint32_t, uint32_t);
     if (!real) *(void **)&real = dlsym(RTLD_NEXT, "SDL_UpdateRect");
+    long long begin = Now();
     real(screen, x, y, w, h);
-    fprintf(Log(), "U %lld %d %d %u %u\n", Now(), x, y, w, h);
+    fprintf(Log(), "U %lld %d %d %u %u %lld\n", begin, x, y, w, h, Now());
     static int menuShown;
     if (!menuShown && y == 24 && w == 240 && h == 240) {
         // the processor time the start-up took, all threads
@@ -107,6 +109,39 @@ int SDL_PollEvent(void *event) {
 }
 EOF
 cc -O2 -shared -fPIC -o "$work/calls.so" "$work/calls.c" -ldl
+
+# The machine's own floor for pacing: the loop of Delay alone (1 ms sleeps, the
+# last two ticks spun) over SDL's ticks, with no game and no X, one frame time
+# printed per line.
+cat >"$work/pace.c" <<'EOF'
+#include <SDL.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <time.h>
+
+static long long Now(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+int main(int argc, char **argv) {
+    int frames = argc > 1 ? atoi(argv[1]) : 400;
+    SDL_Init(SDL_INIT_TIMER);
+    Uint32 last = SDL_GetTicks();
+    long long previous = Now();
+    for (int i = 0; i < frames; i++) {
+        while (SDL_GetTicks() - last < 50)
+            if (SDL_GetTicks() - last < 48) SDL_Delay(1);
+        last = SDL_GetTicks();
+        long long now = Now();
+        printf("%.3f\n", (now - previous) / 1e6);
+        previous = now;
+    }
+    return 0;
+}
+EOF
+cc -O2 -o "$work/pace" "$work/pace.c" $(pkg-config --cflags --libs sdl)
 
 # ---- the display ---------------------------------------------------------------------
 exec 3>"$work/display"
@@ -140,7 +175,7 @@ stop() {
 # Waits until the first whole logical screen (the menu) has been shown.
 wait_first_frame() {
     for _ in $(seq 200); do
-        grep -q '^U [0-9]* 0 24 240 240$' "$work/calls" 2>/dev/null && return 0
+        grep -q '^U [0-9]* 0 24 240 240 ' "$work/calls" 2>/dev/null && return 0
         sleep 0.05
     done
     echo "measure-program: the menu never appeared: $(cat "$work/out")" >&2
@@ -148,8 +183,8 @@ wait_first_frame() {
 }
 
 first_frame_ms() {   # wall ms/processor ms
-    awk -v t0="$(cat "$work/t0")" '$1 == "U" && $3 == 0 && $4 == 24 && $5 == 240 && $6 == 240 {
-        wall = ($2 - t0) / 1e6 } $1 == "R" { printf "%.1f/%.1f\n", wall, $2 / 1e3; exit }' "$work/calls"
+    awk -v t0="$(cat "$work/t0")" '$1 == "U" && $3 == 0 && $4 == 24 && $5 == 240 && $6 == 240 && !wall {
+        wall = ($7 - t0) / 1e6 } $1 == "R" { printf "%.1f/%.1f\n", wall, $2 / 1e3; exit }' "$work/calls"
 }
 
 run_ns() {   # nanoseconds all threads of the game have run
@@ -225,14 +260,16 @@ intervals() {   # FILE: frames, median, 99th percentile, shortest, longest
 }
 report_frames() {   # LABEL FILE
     set -- "$1" $(intervals "$2")
-    echo "$1: $2 frames in 60 s; interval median $3 ms, 99th percentile $4 ms, shortest $5 ms, longest $6 ms"
+    echo "$1: $2 frames; interval median $3 ms, 99th percentile $4 ms, shortest $5 ms, longest $6 ms"
 }
 
-echo "sound: ${SDL_AUDIODRIVER:-the machine's own}"
+echo "sound: ${SDL_AUDIODRIVER:-as the machine offers}"
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "start to first menu frame: ${startup} ms, ${startup_cpu} ms of it on the processor (medians of $starts; wall/processor:$times)"
 echo "idle in the main menu: ${idle} % of one core over 20 s"
 echo "playing: ${play} % of one core over 20 s"
-report_frames "frames handed to the display" "$work/handed"
-report_frames "frames taken by the X server" "$work/polled"
+report_frames "60 s of play, frames handed to the display" "$work/handed"
+report_frames "60 s of play, frames taken by the X server" "$work/polled"
+"$work/pace" 400 >"$work/bare"
+report_frames "20 s of the bare Delay loop, no game" "$work/bare"
 echo "peak resident memory: ${rss} kB"
