@@ -74,6 +74,11 @@ int SDL_main(int, char **argv) {
     // Left to itself SDL falls back to drawing in the terminal when there is no
     // X display; a player is better served by being told there is none.
     setenv("SDL_VIDEODRIVER", "x11", 0);
+    // The program runs in the C locale and reads keys, never composed text. SDL
+    // opens its X input method in the user's character locale, and parsing that
+    // locale's compose table (UTF-8: thousands of lines) is a third of start-up's
+    // processor time; in the C locale the input method's table is small.
+    setenv("LC_CTYPE", "C", 1);
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
         fprintf(stderr, "vantorel: cannot open a display: %s%s\n", SDL_GetError(),
                 getenv("DISPLAY") ? "" : " (DISPLAY is not set)");
