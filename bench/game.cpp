@@ -1,8 +1,8 @@
 // The game's own work per event, on the headless platform with the archive and
 // track packs the build writes: one play frame with 30 cars and with 4, each
 // also with the whole board band redrawn; DrawLevel; InitResources; a menu
-// page. Run with "--count CASE FRAMES" the program instead runs one case that
-// many times outside Google Benchmark, for instruction counts under callgrind
+// page. "--list" names the cases; "--count CASE RUNS" runs one case that many
+// times outside Google Benchmark, for instruction counts under callgrind
 // (scripts/callgrind.sh), which counts only inside RunCase.
 #include <benchmark/benchmark.h>
 #include <limits.h>
@@ -205,6 +205,10 @@ int CountCase(const char *name, long runs) {
     for (const Case &c : Cases) {
         if (strcmp(c.name, name) != 0) continue;
         c.prepare();
+        // A first run outside RunCase, not counted, binds the library calls.
+        c.before();
+        c.run();
+        c.after();
         for (long i = 0; i < runs; i++) {
             c.before();
             RunCase(c);
@@ -228,7 +232,10 @@ int main(int argc, char **argv) {
     InitResources();
     FrmMainInit();
     int status;
-    if (argc == 4 && strcmp(argv[1], "--count") == 0) {
+    if (argc == 2 && strcmp(argv[1], "--list") == 0) {
+        for (const Case &c : Cases) printf("%s\n", c.name);
+        status = 0;
+    } else if (argc == 4 && strcmp(argv[1], "--count") == 0) {
         status = CountCase(argv[2], atol(argv[3]));
     } else {
         for (const Case &c : Cases)

@@ -18,12 +18,6 @@ count() {   # CASE RUNS
     printf '%-28s %12d instructions per run (%s runs)\n' "$1" $((total / $2)) "$2"
 }
 
-count PlayFrame/cars:30 200
-count PlayFrameFullBand/cars:30 200
-count PlayFrame/cars:4 200
-count PlayFrameFullBand/cars:4 200
-count DrawLevel 20
-count InitResources 10
-count MenuPage/play 20
-count MenuPage/scores 20
-count MenuPage/options 20
+# After an uncounted first run every run of a case does the same work, so a
+# few runs give its exact count.
+for name in $("$build/bench_game" --list); do count "$name" 10; done
