@@ -57,8 +57,7 @@ std::vector<Slot> RingSlots(int c0, int r0) {
 
 const int RingOrigin[CAR_KINDS][2] = {{0, 0}, {5, 0}, {0, 5}, {5, 5}};
 
-// The rings with `cars` cars spread over them, then three frames played so the
-// cars stand between cells as they do most of the time.
+// The rings with `cars` cars spread over their straight track, drawn afresh.
 void SetUpRings(int cars) {
     s = GameState();
     for (int row = 0; row < BOARD_ROWS; row++)
@@ -111,6 +110,8 @@ void PlayFrameFullBand(void) {
 
 GameState frameStart;
 
+// Three frames played first, so the cars stand between cells as they do most
+// of the time; the frame measured starts from that state every time.
 void PrepareFrames(int cars) {
     SetUpRings(cars);
     for (int i = 0; i < 3; i++) PlayFrame();
