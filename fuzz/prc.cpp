@@ -20,7 +20,8 @@ static void CheckEntries(PrcDatabase *database, size_t fileSize) {
         FUZZ_CHECK(listed < database->header.count);
         FUZZ_CHECK(entry->size <= PRC_MAX_ENTRY_SIZE && entry->size <= fileSize);
         FUZZ_CHECK((entry->size == 0) == (entry->data == nullptr));
-        Touch(entry);
+        volatile uint32_t sum = Touch(entry);   // kept, so the reads are not optimised away
+        (void)sum;
         if (!resources) continue;
         // The first entry of a type and id is the one a lookup finds.
         PrcEntry *found = prcgetresource(database, entry->type, entry->id);
