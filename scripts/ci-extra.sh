@@ -18,9 +18,12 @@ step() { printf '\n== %s\n' "$*"; }
 # The asset tools run under the sanitizers too; the drawing and font libraries
 # they use keep blocks until exit, which is not ours to report.
 # build DIR "TARGETS" CMAKE-OPTIONS...: an empty target list builds everything.
+# -O1 and line tables only: sanitizer builds compile much faster so, and their
+# reports still name every line.
 build() {
     dir=$1; targets=$2; shift 2
-    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" "$@" >/dev/null
     ASAN_OPTIONS=detect_leaks=0 cmake --build "$dir" -j"$jobs" ${targets:+--target $targets}
 }
 
