@@ -40,7 +40,9 @@ step "LeakSanitizer: a whole headless game, start to stop"
 (cd build-asan && ./test_game --gtest_filter='Lifecycle*')
 
 step "ThreadSanitizer: the sound tests"
-build build-tsan "archive test_sound test_sound_sdl" -DVANTOREL_TSAN=ON
+build build-tsan "test_sound test_sound_sdl" -DVANTOREL_TSAN=ON
+# The sound tests play the built archive: the sanitizer build's is the same.
+cp build-asan/index.bin build-asan/data.bin build-tsan/
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ./test_sound && TSAN_OPTIONS=halt_on_error=1 ./test_sound_sdl)
 
 step "Fuzzing: every target for ${fuzz_seconds} s"
