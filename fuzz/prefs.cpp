@@ -4,7 +4,6 @@
 // start-up, and the game then runs a few dozen events from whatever screen the
 // records restored, with taps taken from the input.
 #include "fuzz/harness.h"
-#include "game/FrmMain.h"
 #include "game/GameState.h"
 #include "game/main.h"
 #include "resources/resources.h"

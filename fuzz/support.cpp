@@ -6,7 +6,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 
 #include "archive_writer.h"
 #include "fuzz/harness.h"
