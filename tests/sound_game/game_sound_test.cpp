@@ -94,14 +94,15 @@ bool CanRun(const char *program) {
 }
 
 // A private X server on a free display, whose number comes back through a pipe
-// the server inherits.
+// the server inherits. It never resets: a reset when its last client leaves
+// would refuse or delay the game's connection.
 class XServer {
 public:
     bool Start() {
         int fds[2];
         if (pipe(fds) != 0) return false;
         server_ = std::make_unique<Child>(Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]),
-                                                 "-screen", "0", "240x320x24", "-nolisten", "tcp"},
+                                                 "-screen", "0", "240x320x24", "-noreset", "-nolisten", "tcp"},
                                                 {}));
         close(fds[1]);
         char number[16] = {};
