@@ -140,6 +140,10 @@ TEST_F(DiskAudio, StreamsAreSummedWithAClamp) {
         {30000, 30000, 32767},
         {-20000, -20000, -32768},
     };
+    // In real time: the long buffer then plays for 375 ms, long after the short one
+    // is queued, however slowly this thread runs. Flat out, a slow run found the
+    // long buffer played through before the short one came.
+    setenv("SDL_DISKAUDIODELAY", "64", 1);
     for (const auto &c : cases) {
         ASSERT_EQ(waveOutGetNumDevs(), 1u);
         Stream along({c.longValue, 7}, 3000);   // 7 follows, as above
