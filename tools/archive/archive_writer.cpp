@@ -18,7 +18,7 @@ std::vector<uint8_t> IndexRecord(const std::string &type, uint16_t id, uint32_t 
     return record;
 }
 
-static bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
+bool WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
     return bool(out);
@@ -34,7 +34,7 @@ std::string WriteArchive(const std::vector<ArchiveEntry> &entries, const std::st
         index.insert(index.end(), record.begin(), record.end());
         data.insert(data.end(), entry.bytes.begin(), entry.bytes.end());
     }
-    if (!WriteFile(indexPath, index)) return "cannot write " + indexPath;
-    if (!WriteFile(dataPath, data)) return "cannot write " + dataPath;
+    if (!WriteFileBytes(indexPath, index)) return "cannot write " + indexPath;
+    if (!WriteFileBytes(dataPath, data)) return "cannot write " + dataPath;
     return "";
 }

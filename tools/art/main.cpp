@@ -3,17 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "archive_writer.h"
 #include "canvas.h"
 #include "gif_writer.h"
 #include "pictures.h"
 #include "quantise.h"
-
-static bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
 
 int main(int argc, char **argv) {
     if (argc != 3) {
@@ -29,7 +23,7 @@ int main(int argc, char **argv) {
         IndexedPicture indexed = Quantise(pixels, spec.keyed ? KEY_COLOUR : -1);
         std::vector<uint8_t> gif = EncodeGif(spec.width, spec.height, indexed);
         std::string path = std::string(argv[2]) + "/" + spec.type + "-" + std::to_string(spec.id) + ".gif";
-        if (gif.empty() || !WriteFile(path, gif)) {
+        if (gif.empty() || !WriteFileBytes(path, gif)) {
             std::fprintf(stderr, "%s: cannot write\n", path.c_str());
             return 1;
         }

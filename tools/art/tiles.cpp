@@ -116,28 +116,27 @@ void DrawStraight(cairo_t *cr) {
     cairo_fill(cr);
 }
 
-void DrawCrossing(cairo_t *cr) {
+// Two roads crossing: the up-down one with stub kerbs under the left-right asphalt.
+static void CrossedRoads(cairo_t *cr) {
     Slab(cr);
     cairo_save(cr);
     QuarterTurn(cr);
     Asphalt(cr, 0, CELL);
     StubKerbs(cr);
     cairo_restore(cr);
-    // The open way runs through unbroken, kerbs and all.
     Asphalt(cr, 0, CELL);
+}
+
+void DrawCrossing(cairo_t *cr) {
+    CrossedRoads(cr);
+    // The open way runs through unbroken, kerbs and all.
     Kerbs(cr, 0, CELL);
     Barrier(cr, 1);
     Barrier(cr, CELL - 4);
 }
 
 void DrawJunction(cairo_t *cr) {
-    Slab(cr);
-    cairo_save(cr);
-    QuarterTurn(cr);
-    Asphalt(cr, 0, CELL);
-    StubKerbs(cr);
-    cairo_restore(cr);
-    Asphalt(cr, 0, CELL);
+    CrossedRoads(cr);
     StubKerbs(cr);
     // A hatched yellow box: nobody switches this one.
     double low = ROAD_EDGE + 1.5, high = ROAD_EDGE + ROAD_WIDTH - 1.5;

@@ -4,15 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "archive_writer.h"
 #include "adpcm_encoder.h"
 #include "synth.h"
-
-static bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
 
 int main(int argc, char **argv) {
     if (argc != 3) {
@@ -31,13 +25,13 @@ int main(int argc, char **argv) {
     std::string dir = argv[2];
     for (int effect = 0; effect < EFFECT_COUNT; effect++) {
         std::string path = dir + "/sndr-" + std::to_string(effect) + ".bin";
-        if (!WriteFile(path, SoundResource(EncodeAdpcm(SynthesiseEffect(effect)), -1))) {
+        if (!WriteFileBytes(path, SoundResource(EncodeAdpcm(SynthesiseEffect(effect)), -1))) {
             std::fprintf(stderr, "%s: cannot write\n", path.c_str());
             return 1;
         }
     }
     std::string music = dir + "/zik_-0.bin";
-    if (!WriteFile(music, SoundResource(EncodeAdpcm(RenderScore(score)), 0))) {
+    if (!WriteFileBytes(music, SoundResource(EncodeAdpcm(RenderScore(score)), 0))) {
         std::fprintf(stderr, "%s: cannot write\n", music.c_str());
         return 1;
     }
