@@ -1,11 +1,14 @@
 // The mixer's way out: six wave-output streams, each with a ring of three
 // buffers of which two are queued while the third waits, freshly mixed, for the
 // next buffer to finish. The streams start 20 ms apart, so their requests for
-// new sound are spread out.
+// new sound are spread out; a starter thread keeps that wait off start-up.
 #include "sound/sndmgr.h"
 
 #include <stdio.h>
 #include <string.h>
+
+#include <system_error>
+#include <thread>
 
 #include "platform/SDLinterface.h"
 #include "sound/audiointerface.h"
@@ -19,6 +22,9 @@ int16_t Buff[SND_STREAMS * SND_STREAM_BUFFERS][SND_BUFFER_SAMPLES];
 int32_t CurrentBuff[SND_STREAMS];
 
 static ChannelRecord channels[MIXER_CHANNELS];
+// On the heap, so a program that exits while it runs does not stop in the
+// destructor of a thread still joinable.
+static std::thread *starter;
 
 static void SetFormat(void) {
     waveformat = WAVEFORMATEX();
@@ -55,6 +61,16 @@ static int PrepareBuffers(int32_t stream) {
     return 1;
 }
 
+static void StartStreams(void) {
+    for (int32_t s = 0; s < SND_STREAMS; s++) {
+        // Set before the stream can finish a buffer, not after: the callback reads it.
+        CurrentBuff[s] = 2;
+        waveOutWrite(sound[s], &WaveBuffer[SND_STREAM_BUFFERS * s], sizeof(WAVEHDR));
+        waveOutWrite(sound[s], &WaveBuffer[SND_STREAM_BUFFERS * s + 1], sizeof(WAVEHDR));
+        SysTaskDelay(STREAM_START_GAP_MS);
+    }
+}
+
 void InitSndMgr(void) {
     SetFormat();
     InitAudio(SND_RATE, 0);
@@ -67,13 +83,18 @@ void InitSndMgr(void) {
         return;
     }
     InitAudio(SND_RATE, channels);
-    for (int32_t s = 0; s < SND_STREAMS; s++) {
-        // Set before the stream can finish a buffer, not after: the callback reads it.
-        CurrentBuff[s] = 2;
-        waveOutWrite(sound[s], &WaveBuffer[SND_STREAM_BUFFERS * s], sizeof(WAVEHDR));
-        waveOutWrite(sound[s], &WaveBuffer[SND_STREAM_BUFFERS * s + 1], sizeof(WAVEHDR));
-        SysTaskDelay(STREAM_START_GAP_MS);
+    try {
+        starter = new std::thread(StartStreams);
+    } catch (const std::system_error &) {
+        StartStreams();
     }
+}
+
+void SndMgrWaitStarted(void) {
+    if (!starter) return;
+    starter->join();
+    delete starter;
+    starter = nullptr;
 }
 
 static int32_t StreamOf(HWAVEOUT handle) {
@@ -98,6 +119,7 @@ void AudioCallBack(HWAVEOUT handle, uint32_t message, uintptr_t, uintptr_t, uint
 
 void CloseSndMgr(void) {
     fputs("close snd mgr", stderr);
+    SndMgrWaitStarted();
     StopSound();
     for (int32_t s = 0; s < SND_STREAMS; s++) {
         if (!sound[s]) continue;

@@ -18,7 +18,10 @@ extern int16_t Buff[SND_STREAMS * SND_STREAM_BUFFERS][SND_BUFFER_SAMPLES];
 // For stream s, header 3s + CurrentBuff[s] holds the buffer mixed last, not yet queued.
 extern int32_t CurrentBuff[SND_STREAMS];
 
+// Returns at once; the streams start one by one on a thread of their own.
 void InitSndMgr(void);
+// Returns once every stream has started (CloseSndMgr waits for it too).
+void SndMgrWaitStarted(void);
 void CloseSndMgr(void);
 int32_t SoundAvailable(void);
 void AudioCallBack(HWAVEOUT handle, uint32_t message, uintptr_t instance, uintptr_t param1,

@@ -6,6 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
 #include <deque>
 #include <string>
 
@@ -20,7 +21,8 @@ struct ScriptedEvent {
 
 uint16_t screenPixels[DEVICE_WIDTH * DEVICE_HEIGHT];
 std::deque<ScriptedEvent> script;
-uint64_t nowMicros;          // the virtual clock
+// The virtual clock; the sound manager's starter thread sleeps on it too.
+std::atomic<uint64_t> nowMicros;
 uint64_t refreshedPixels;
 enum { KEPT_REFRESHES = 64 };
 HeadlessRect refreshes[KEPT_REFRESHES];
@@ -29,7 +31,10 @@ void (*idleHook)(void);
 
 uint32_t Now() { return uint32_t(nowMicros / 1000); }
 void AdvanceTo(uint32_t tick) {
-    if (uint64_t(tick) * 1000 > nowMicros) nowMicros = uint64_t(tick) * 1000;
+    uint64_t target = uint64_t(tick) * 1000;
+    uint64_t now = nowMicros;
+    while (now < target && !nowMicros.compare_exchange_weak(now, target)) {
+    }
 }
 
 }  // namespace
@@ -51,8 +56,7 @@ int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
 
 // Reading the clock takes a microsecond, so a loop spinning on it moves on.
 uint32_t DeviceTicks(void) {
-    nowMicros++;
-    return Now();
+    return uint32_t(++nowMicros / 1000);
 }
 
 void DeviceSleep(uint32_t ms) { nowMicros += uint64_t(ms) * 1000; }

@@ -14,6 +14,7 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/waveout.h"
 #include "sound/built_archive.h"
+#include "sound/sndmgr.h"
 
 namespace {
 
@@ -65,8 +66,10 @@ void Quit() {
     HeadlessQueueEvent(quit);
 }
 
-// The device plays what the virtual clock says has passed since it last did.
+// The device plays what the virtual clock says has passed since it last did,
+// once every stream has started (the clock already counts their stagger).
 void PlayUpToNow() {
+    SndMgrWaitStarted();
     uint32_t now = TimGetTicks();
     if (now <= heardUpTo) return;
     std::vector<int16_t> out(size_t(now - heardUpTo) * SAMPLES_PER_TICK);

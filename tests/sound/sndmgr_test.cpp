@@ -26,6 +26,7 @@ protected:
     void Start(uint32_t devices = 1) {
         HeadlessAudioInstall(devices);
         InitSndMgr();
+        SndMgrWaitStarted();
     }
     void TearDown() override {
         Close();
