@@ -197,6 +197,16 @@ void Register() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // The table compares decoders, which is fair only when the machine's noise
+    // falls on all of them alike: by default their repetitions are interleaved.
+    // Flags given on the command line come later and win.
+    std::vector<char *> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=9";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
+    argc = int(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     Register();
     TableReporter reporter;

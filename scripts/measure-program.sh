@@ -11,7 +11,7 @@
 # The game runs from a private copy of the build, with one track pack holding a
 # long level in which cars circle four rings without a tap. Sound is what the
 # machine offers; SDL_AUDIODRIVER=dummy stands in for a sound card, so the mixer
-# runs as it would with one (and start-up waits for the streams' staggered start).
+# runs as it would with one (its streams start beside start-up, 20 ms apart).
 # A small preloaded library only notes when SDL_UpdateRect and SDL_PollEvent are
 # called (in play every frame polls once); the program itself is unchanged.
 set -eu
@@ -127,7 +127,7 @@ static long long Now(void) {
 
 int main(int argc, char **argv) {
     int frames = argc > 1 ? atoi(argv[1]) : 400;
-    SDL_Init(SDL_INIT_TIMER);
+    SDL_Init(0);   // as the game: no timer thread
     Uint32 last = SDL_GetTicks();
     long long previous = Now();
     for (int i = 0; i < frames; i++) {
