@@ -111,6 +111,21 @@ void HeadlessPenDown(int32_t x, int32_t y, uint32_t atTick) { QueueButton(DEV_MO
 void HeadlessPenUp(int32_t x, int32_t y, uint32_t atTick) { QueueButton(DEV_MOUSEBUTTONUP, x, y, atTick); }
 void HeadlessKeyDown(int32_t sym, uint32_t atTick) { QueueKey(DEV_KEYDOWN, sym, atTick); }
 void HeadlessKeyUp(int32_t sym, uint32_t atTick) { QueueKey(DEV_KEYUP, sym, atTick); }
+// Rounded up, so that (2 * X) / 3 and (2 * Y - 48) / 3 give the point back.
+int32_t HeadlessDeviceX(int32_t x) { return (3 * x + 1) / 2; }
+int32_t HeadlessDeviceY(int32_t y) { return (3 * y + 49) / 2; }
+
+void HeadlessTap(int32_t x, int32_t y) {
+    HeadlessPenDown(HeadlessDeviceX(x), HeadlessDeviceY(y));
+    HeadlessPenUp(HeadlessDeviceX(x), HeadlessDeviceY(y));
+}
+
+void HeadlessQuit(void) {
+    DeviceEvent quit = {};
+    quit.type = DEV_QUIT;
+    HeadlessQueueEvent(quit);
+}
+
 void HeadlessClearEvents(void) { script.clear(); }
 int HeadlessPendingEvents(void) { return int(script.size()); }
 void HeadlessSetIdleHook(void (*hook)(void)) { idleHook = hook; }

@@ -16,6 +16,12 @@ void HeadlessPenDown(int32_t deviceX, int32_t deviceY, uint32_t atTick = 0);
 void HeadlessPenUp(int32_t deviceX, int32_t deviceY, uint32_t atTick = 0);
 void HeadlessKeyDown(int32_t sym, uint32_t atTick = 0);
 void HeadlessKeyUp(int32_t sym, uint32_t atTick = 0);
+// The device point that the event translation maps to a logical point: how a
+// driver touches what the game drew there.
+int32_t HeadlessDeviceX(int32_t logicalX);
+int32_t HeadlessDeviceY(int32_t logicalY);
+void HeadlessTap(int32_t logicalX, int32_t logicalY);   // pen down, then up
+void HeadlessQuit(void);                                // as closing the window
 void HeadlessClearEvents(void);
 int HeadlessPendingEvents(void);
 

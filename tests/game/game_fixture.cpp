@@ -205,12 +205,12 @@ EventRecord GameTest::Next(void) {
 }
 
 void GameTest::PenDown(int x, int y) {
-    HeadlessPenDown(DeviceX(x), DeviceY(y));
+    HeadlessPenDown(HeadlessDeviceX(x), HeadlessDeviceY(y));
     Next();
 }
 
 void GameTest::PenUp(int x, int y) {
-    HeadlessPenUp(DeviceX(x), DeviceY(y));
+    HeadlessPenUp(HeadlessDeviceX(x), HeadlessDeviceY(y));
     Next();
 }
 

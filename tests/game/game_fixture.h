@@ -75,10 +75,6 @@ protected:
     void Finish();
     bool started = false;
 
-    // Device point of a logical point.
-    static int DeviceX(int x) { return (3 * x + 1) / 2; }
-    static int DeviceY(int y) { return (3 * y + 49) / 2; }
-
     // One event through the event translation into the game.
     EventRecord Next(void);
     void PenDown(int x, int y);

@@ -24,15 +24,9 @@ size_t nextStep;
 int waits;
 enum { MAX_WAITS = 100000 };
 
-void Quit() {
-    DeviceEvent quit = {};
-    quit.type = DEV_QUIT;
-    HeadlessQueueEvent(quit);
-}
-
 void RunScript() {
     if (++waits > MAX_WAITS) {
-        Quit();   // a script that stalls ends the program; the test sees the unfinished step
+        HeadlessQuit();   // a script that stalls ends the program; the test sees the unfinished step
         return;
     }
     if (nextStep < script.size() && script[nextStep].ready()) script[nextStep++].act();
@@ -51,13 +45,9 @@ protected:
         HeadlessSetIdleHook(nullptr);
         EXPECT_EQ(nextStep, script.size()) << "the script stalled";
     }
-    static void TapAt(int x, int y) {
-        HeadlessPenDown(DeviceX(x), DeviceY(y));
-        HeadlessPenUp(DeviceX(x), DeviceY(y));
-    }
-    static void PenDownAt(int x, int y) { HeadlessPenDown(DeviceX(x), DeviceY(y)); }
+    static void PenDownAt(int x, int y) { HeadlessPenDown(HeadlessDeviceX(x), HeadlessDeviceY(y)); }
     static Step InMenuTapPlay() {
-        return {[] { return s.state == MenuInput; }, [] { TapAt(80, 125); }};
+        return {[] { return s.state == MenuInput; }, [] { HeadlessTap(80, 125); }};
     }
 };
 
@@ -73,9 +63,9 @@ TEST_F(LifecycleTest, ALevelPlayedFromTheMenuToItsSummary) {
               timeLeft = s.timeLeft;
               const int rows[4] = {70, 80, 90, 105};
               for (int i = 0; i < 4; i++) summary[i] = ReadText(Display(), 110, rows[i], 5, NormalColours);
-              TapAt(80, 80);
+              HeadlessTap(80, 80);
           }},
-         {[] { return s.state == Playing && Level[0] == 1; }, Quit}});
+         {[] { return s.state == Playing && Level[0] == 1; }, HeadlessQuit}});
     char timeBonus[16], total[16];
     snprintf(timeBonus, sizeof timeBonus, "%05d", timeLeft / 10);
     snprintf(total, sizeof total, "%05d", 10 + 100 + timeLeft / 10);
@@ -116,7 +106,7 @@ TEST_F(LifecycleTest, PauseStopsTheClockAndItsChoicesWork) {
               HeadlessPenDown(100, 10);   // the top strip
           }},
          {[&] { return Pause == 1 && s.timeLeft == strip; }, [] { PenDownAt(80, 105); }},   // "exit"
-         {[] { return s.state == MenuInput; }, Quit}});
+         {[] { return s.state == MenuInput; }, HeadlessQuit}});
     EXPECT_EQ(overlay, "continue");
 }
 
@@ -134,7 +124,7 @@ TEST_F(LifecycleTest, APauseAskedBeforeTheBoardIsDrawnOpensOnTheNextFrame) {
          {[] { return Pause == 1; },
           [&] {
               overlay = ReadText(Display(), CentredX("continue"), 80, 8, TitleColours);
-              Quit();
+              HeadlessQuit();
           }}});
     EXPECT_EQ(overlay, "continue");
     EXPECT_EQ(s.timeLeft, asked) << "no frame was played";
@@ -146,7 +136,7 @@ TEST_F(LifecycleTest, AStopDuringPlayRunsOneMoreFrame) {
     Run({InMenuTapPlay(), {[] { return s.state == Playing && s.timeLeft < 390; },
                            [&] {
                                before = s.timeLeft;
-                               Quit();
+                               HeadlessQuit();
                            }}});
     EXPECT_EQ(s.state, Playing);
     EXPECT_EQ(s.timeLeft, before - 1);

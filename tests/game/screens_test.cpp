@@ -144,7 +144,7 @@ TEST_F(ScreensTest, ExitPageEndsTheLoop) {
     OpenMenu(HeadOn());
     option = 3;
     PenDown(80, 125);
-    HeadlessPenUp(DeviceX(80), DeviceY(125));
+    HeadlessPenUp(HeadlessDeviceX(80), HeadlessDeviceY(125));
     EXPECT_EQ(Next().kind, EventAppStop);
     EXPECT_EQ(s.state, MenuStart);
 }

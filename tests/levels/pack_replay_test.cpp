@@ -14,10 +14,6 @@
 
 namespace {
 
-// Device pixels of a logical point, the inverse of the event translation.
-int DeviceX(int x) { return (3 * x + 1) / 2; }
-int DeviceY(int y) { return (3 * y + 49) / 2; }
-
 struct Driver {
     std::vector<Schedule> schedules;
     std::vector<int> cars;           // each level's cars, all delivered
@@ -32,15 +28,8 @@ struct Driver {
 Driver *driver;
 
 void Quit() {
-    DeviceEvent event = {};
-    event.type = DEV_QUIT;
-    HeadlessQueueEvent(event);
+    HeadlessQuit();
     driver->quit = true;
-}
-
-void PenTap(int x, int y) {
-    HeadlessPenDown(DeviceX(x), DeviceY(y));
-    HeadlessPenUp(DeviceX(x), DeviceY(y));
 }
 
 void PlayScheduledTap() {
@@ -52,7 +41,7 @@ void PlayScheduledTap() {
     const Schedule &schedule = driver->schedules[size_t(driver->level)];
     if (driver->nextTap >= schedule.size() || schedule[driver->nextTap].frame != PlayedFrames()) return;
     const Tap &tap = schedule[driver->nextTap++];
-    HeadlessPenDown(DeviceX(TapPenX(tap)), DeviceY(TapPenY(tap)));
+    HeadlessPenDown(HeadlessDeviceX(TapPenX(tap)), HeadlessDeviceY(TapPenY(tap)));
 }
 
 void Drive() {
@@ -60,18 +49,18 @@ void Drive() {
     switch (s.state) {
     case MenuInput:
         if (driver->packDone) return Quit();
-        return PenTap(80, 128);   // "play!"
+        return HeadlessTap(80, 128);   // "play!"
     case Playing: return PlayScheduledTap();
     case LevelDoneWait: {
         const int level = Level[0];
         driver->won.push_back(level);
         driver->expectedScore += 5 * driver->cars[size_t(level)] + (level + 1) * 100 + s.timeLeft / 10;
         EXPECT_EQ(s.score, driver->expectedScore) << "after level " << level + 1;
-        return PenTap(80, 80);
+        return HeadlessTap(80, 80);
     }
     case PackDoneWait:
         driver->packDone = true;
-        return PenTap(80, 128);
+        return HeadlessTap(80, 128);
     case TryAgain:
         driver->lost = Level[0];
         return Quit();

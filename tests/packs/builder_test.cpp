@@ -62,17 +62,6 @@ std::string Hex(const uint8_t *bytes, size_t size) {
     return text;
 }
 
-std::string Output(const std::string &command) {
-    std::string text;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return text;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-    pclose(pipe);
-    return text;
-}
-
 TEST(PackImage, HoldsTheNameAndTheLevelsInOrder) {
     LevelBytes first = Compile(GoodLevel);
     LevelBytes second = first;
@@ -103,7 +92,7 @@ TEST(PackImage, PalmPdbReadsWhatWeWrite) {
     LevelBytes level = Compile(GoodLevel);
     WriteBytes(dir.file("pack.pdb"), PackImage("Peer checked", {level}));
     std::string script = std::string(VANTOREL_SOURCE_DIR) + "/tests/prc/palm_pdb.pl";
-    std::string listing = Output("perl " + script + " list " + dir.file("pack.pdb"));
+    std::string listing = CommandOutput("perl " + script + " list " + dir.file("pack.pdb"));
     std::string nameHex = Hex(reinterpret_cast<const uint8_t *>("Peer checked"), 12);
     EXPECT_EQ(listing, "header " + nameHex + " 1 1 5472636b 5674726c 0 0 0 0\n" +
                            "resource 6e616d65 0 " + nameHex + "00\n" +

@@ -89,9 +89,6 @@ private:
     std::deque<Decision> decisions_;
 };
 
-int DeviceX(int x) { return (3 * x + 1) / 2; }
-int DeviceY(int y) { return (3 * y + 49) / 2; }
-
 void Step() {
     EventRecord event = {};
     EvtGetEvent(&event, 0);
@@ -139,8 +136,8 @@ protected:
                 HeadlessPenUp(x, y);
                 penDown = false;
             } else if (tap) {
-                x = DeviceX(tap->column * CELL_SIZE + 8);
-                y = DeviceY(TOP_BAR_HEIGHT + tap->row * CELL_SIZE + 8);
+                x = HeadlessDeviceX(tap->column * CELL_SIZE + 8);
+                y = HeadlessDeviceY(TOP_BAR_HEIGHT + tap->row * CELL_SIZE + 8);
                 HeadlessPenDown(x, y);
                 penDown = true;
             }

@@ -19,17 +19,6 @@ const std::string Script = std::string(VANTOREL_SOURCE_DIR) + "/tests/prc/palm_p
 
 int RunQuietly(const std::string &command) { return system((command + " >/dev/null 2>&1").c_str()); }
 
-std::string Output(const std::string &command) {
-    std::string text;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe) return text;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
-    pclose(pipe);
-    return text;
-}
-
 std::string Hex(const void *data, size_t size) {
     static const char digits[] = "0123456789abcdef";
     std::string text;
@@ -89,7 +78,7 @@ protected:
     PrcDatabase *WriteAndCompare(const char *kind) {
         std::string path = dir.file(std::string(kind) + ".pdb");
         EXPECT_EQ(RunQuietly("perl " + Script + " " + kind + " " + path), 0);
-        std::string theirs = Output("perl " + Script + " list " + path);
+        std::string theirs = CommandOutput("perl " + Script + " list " + path);
         PrcDatabase *database = prcopen(path.c_str(), 0);
         EXPECT_NE(database, nullptr);
         if (!database) return nullptr;
@@ -157,12 +146,12 @@ protected:
     }
     PrcDatabase *Convert(const std::string &options, std::string *report) {
         std::string path = dir.file("doc.pdb");
-        *report = Output("txt2pdbdoc -v " + options + " \"Road notes\" " + dir.file("text.txt") +
+        *report = CommandOutput("txt2pdbdoc -v " + options + " \"Road notes\" " + dir.file("text.txt") +
                          " " + path + " 2>&1");
         PrcDatabase *database = prcopen(path.c_str(), 0);
         EXPECT_NE(database, nullptr);
         if (database) {
-            EXPECT_EQ(OurListing(database), Output("perl " + Script + " list " + path));
+            EXPECT_EQ(OurListing(database), CommandOutput("perl " + Script + " list " + path));
         }
         return database;
     }

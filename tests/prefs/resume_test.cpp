@@ -79,9 +79,7 @@ void SendSnapshot() {
 void Quit() {
     if (Quitting) return;
     Quitting = true;
-    DeviceEvent quit = {};
-    quit.type = DEV_QUIT;
-    HeadlessQueueEvent(quit);
+    HeadlessQuit();
 }
 
 void OnIdle() {
@@ -91,17 +89,8 @@ void OnIdle() {
     Script(idle);
 }
 
-// Device point of a logical point (the inverse of the event translation).
-int DeviceX(int x) { return (3 * x + 1) / 2; }
-int DeviceY(int y) { return (3 * y + 49) / 2; }
-
-void Tap(int x, int y) {
-    HeadlessPenDown(DeviceX(x), DeviceY(y));
-    HeadlessPenUp(DeviceX(x), DeviceY(y));
-}
-
-void TapPlayInTheMenu() { Tap(85, 125); }
-void TapCrossing() { HeadlessPenDown(DeviceX(7 * 16 + 8), DeviceY(16 + 8 * 16 + 8)); }
+void TapPlayInTheMenu() { HeadlessTap(85, 125); }
+void TapCrossing() { HeadlessPenDown(HeadlessDeviceX(7 * 16 + 8), HeadlessDeviceY(16 + 8 * 16 + 8)); }
 
 // Runs the program once on dir; returns the snapshots the script sent, then
 // the game as the run left it (what it saved).

@@ -60,12 +60,6 @@ uint32_t heardUpTo;                 // virtual tick the device has played to
 std::vector<int16_t> heard;
 enum { MAX_WAITS = 100000, SAMPLES_PER_TICK = 8 };
 
-void Quit() {
-    DeviceEvent quit = {};
-    quit.type = DEV_QUIT;
-    HeadlessQueueEvent(quit);
-}
-
 // The device plays what the virtual clock says has passed since it last did,
 // once every stream has started (the clock already counts their stagger).
 void PlayUpToNow() {
@@ -80,13 +74,8 @@ void PlayUpToNow() {
 
 void RunScript() {
     PlayUpToNow();
-    if (++waits > MAX_WAITS) return Quit();
+    if (++waits > MAX_WAITS) return HeadlessQuit();
     if (nextStep < script.size() && script[nextStep].ready()) script[nextStep++].act();
-}
-
-void TapAt(int x, int y) {
-    HeadlessPenDown((3 * x + 1) / 2, (3 * y + 49) / 2);
-    HeadlessPenUp((3 * x + 1) / 2, (3 * y + 49) / 2);
 }
 
 // Ready once the clock has run `ms` past the moment the condition first held.
@@ -142,13 +131,13 @@ TEST_F(GameSounds, TheMenuMusicRepeatsAndEveryEventOfPlayIsHeard) {
     ASSERT_GT(music.size(), 8000u);
     uint32_t musicMs = uint32_t(music.size() / SAMPLES_PER_TICK);
     // Long enough in the menu to hear the music come round again.
-    Run({{HeldFor([] { return s.state == MenuInput; }, musicMs + 2000), [] { TapAt(80, 125); }},
+    Run({{HeldFor([] { return s.state == MenuInput; }, musicMs + 2000), [] { HeadlessTap(80, 125); }},
          // The car from (1,0) waits at the crossing long after the other came home.
          {HeldFor([] { return s.state == Playing && s.carCount == 1 && s.carX[0] == 32; }, 2000),
-          [] { TapAt(3 * 16 + 8, 16 + 8); }},
+          [] { HeadlessTap(3 * 16 + 8, 16 + 8); }},
          // A level start stops channel 0, which an effect may hold: let it end.
-         {HeldFor([] { return s.state == LevelDoneWait; }, 1000), [] { TapAt(80, 80); }},
-         {HeldFor([] { return s.state == CrashWait; }, 1500), Quit}});
+         {HeldFor([] { return s.state == LevelDoneWait; }, 1000), [] { HeadlessTap(80, 80); }},
+         {HeldFor([] { return s.state == CrashWait; }, 1500), HeadlessQuit}});
 
     size_t start = FindRun(heard, RepeatingSlice(music, 0, 8000), 0);
     ASSERT_NE(start, std::string::npos) << "no menu music in " << heard.size() << " samples";

@@ -1,6 +1,7 @@
 #include "support.h"
 
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -44,4 +45,15 @@ void WriteTestArchive(const std::string &directory, const std::vector<ArchiveEnt
 void StartHeadlessIn(const TempDir &dir) {
     ResetArchive();
     HeadlessStart(dir.path().c_str());
+}
+
+std::string CommandOutput(const std::string &command) {
+    std::string text;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (!pipe) return text;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
+    pclose(pipe);
+    return text;
 }

@@ -23,6 +23,8 @@ private:
 std::vector<uint8_t> ReadBytes(const std::string &path);
 void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 bool FileExists(const std::string &path);
+// What a shell command writes to its standard output.
+std::string CommandOutput(const std::string &command);
 
 // Writes index.bin and data.bin into directory; fails the test on error.
 void WriteTestArchive(const std::string &directory, const std::vector<ArchiveEntry> &entries);

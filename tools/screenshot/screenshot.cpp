@@ -58,18 +58,8 @@ struct Run {
 };
 Run run;
 
-int DeviceX(int x) { return (3 * x + 1) / 2; }
-int DeviceY(int y) { return (3 * y + 49) / 2; }
-
-void PenTap(int x, int y) {
-    HeadlessPenDown(DeviceX(x), DeviceY(y));
-    HeadlessPenUp(DeviceX(x), DeviceY(y));
-}
-
 void Quit() {
-    DeviceEvent event = {};
-    event.type = DEV_QUIT;
-    HeadlessQueueEvent(event);
+    HeadlessQuit();
     run.quit = true;
 }
 
@@ -84,12 +74,12 @@ void InMenu() {
         if (option == run.shot->menuPage) return Write();
         if (run.pagesTurned++ > 4) return Quit();
         // Forward skips the options page when there is no sound; back never does.
-        return run.shot->menuPage == 2 ? PenTap(34, 128) : PenTap(124, 128);
+        return run.shot->menuPage == 2 ? HeadlessTap(34, 128) : HeadlessTap(124, 128);
     }
     Level[0] = uint16_t(run.level);
     maxLevel[0] = std::max(maxLevel[0], uint16_t(run.level));
     run.started = true;
-    PenTap(80, 128);                      // "play!"
+    HeadlessTap(80, 128);                      // "play!"
 }
 
 void InPlay() {
@@ -104,7 +94,7 @@ void InPlay() {
     if (!run.shot->taps || run.nextTap >= run.schedule.size()) return;
     if (run.schedule[run.nextTap].frame != PlayedFrames()) return;
     const Tap &tap = run.schedule[run.nextTap++];
-    HeadlessPenDown(DeviceX(TapPenX(tap)), DeviceY(TapPenY(tap)));
+    HeadlessPenDown(HeadlessDeviceX(TapPenX(tap)), HeadlessDeviceY(TapPenY(tap)));
 }
 
 void Drive() {
@@ -113,7 +103,7 @@ void Drive() {
     switch (s.state) {
     case MenuInput: return InMenu();
     case Playing: return InPlay();
-    case LevelDoneWait: return PenTap(80, 80);   // on to the next level, or the end of the pack
+    case LevelDoneWait: return HeadlessTap(80, 80);   // on to the next level, or the end of the pack
     case TryAgain: return Quit();             // lost before the screen came
     default: return;
     }
