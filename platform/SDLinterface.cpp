@@ -114,8 +114,7 @@ uint32_t SysTaskDelay(uint32_t ticks) {
 // ---- files --------------------------------------------------------------------
 
 int DirPath(char *path, size_t size, const char *name) {
-    int length = snprintf(path, size, "%s%s", LocalDirectory, name);
-    return length >= 0 && size_t(length) < size;
+    return JoinPath(path, size, LocalDirectory, name);
 }
 
 FILE *fdiropen(const char *name, const char *mode) {

@@ -20,6 +20,18 @@ static inline int32_t ScaleUp(int32_t v) { return (3 * v) / 2; }
 
 extern char LocalDirectory[256];      // the executable's directory, separator included
 extern uint16_t PackDirectory[256];   // LocalDirectory + "TrackPacks", UTF-16
+// Where index.bin and data.bin are read, separator included: LocalDirectory, or
+// SystemDataDirectory when the program runs installed in the system layout.
+extern char ArchiveDirectory[256];
+// The data folder a build for the system layout was configured with, separator
+// included; empty in a build for a self-contained folder.
+extern const char SystemDataDirectory[];
+// Sets ArchiveDirectory: LocalDirectory when the archive lies there or when
+// systemDirectory is empty, else systemDirectory.
+void FindArchiveDirectory(const char *systemDirectory);
+// 1 when the program runs installed in the system layout: built for it, and
+// with no archive beside the executable, so its archive is the system folder's.
+int InstalledSystemWide(void);
 extern int32_t VIDEO_WIDTH, VIDEO_HEIGHT;
 extern uint16_t *rVIDEO_BASE;         // device row 0 of the screen
 extern uint16_t *VIDEO_BASE;          // device row 24: the first row of the board area
@@ -50,8 +62,11 @@ uint32_t SysTicksPerSecond(void);
 uint32_t SysTaskDelay(uint32_t ticks);
 
 FILE *fdiropen(const char *name, const char *mode);
-// Builds LocalDirectory + name into path; 0 when it does not fit.
+// Builds directory + name into path; 0 when it does not fit.
+int JoinPath(char *path, size_t size, const char *directory, const char *name);
+// The same in LocalDirectory, and in ArchiveDirectory.
 int DirPath(char *path, size_t size, const char *name);
+int ArchivePath(char *path, size_t size, const char *name);
 
 int16_t PrefGetAppPreferences(uint32_t creator, uint16_t number, void *buffer,
                               uint16_t *size, int saved);

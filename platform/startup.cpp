@@ -22,6 +22,7 @@ void SetProgramDirectories(const char *executablePath) {
     snprintf(packs, sizeof packs, "%sTrackPacks", LocalDirectory);
     MultiByteToWideChar(CP_ACP, 0, packs, -1, PackDirectory, 256);
     CreateDirectoryW(PackDirectory, 0);
+    FindArchiveDirectory(SystemDataDirectory);
 }
 
 // A picture wider or taller than its strip is cut to it, row by row.

@@ -42,7 +42,7 @@ static void ReadIndex(FILE *index) {
 
 static void OpenData(void) {
     char path[256];
-    if (ImageF || !DirPath(path, sizeof path, "data.bin")) return;
+    if (ImageF || !ArchivePath(path, sizeof path, "data.bin")) return;
     ImageF = fopen(path, "rb");
     if (!ImageF || fseek(ImageF, 0, SEEK_END) != 0) return;
     long end = ftell(ImageF);
@@ -51,7 +51,7 @@ static void OpenData(void) {
 
 static void LoadIndex(void) {
     char path[256];
-    if (!DirPath(path, sizeof path, "index.bin")) return;
+    if (!ArchivePath(path, sizeof path, "index.bin")) return;
     FILE *index = fopen(path, "rb");
     if (!index) return;
     ReadIndex(index);

@@ -86,7 +86,7 @@ static void RequireArchive(void) {
     if (nbres == 0 || !ImageF)
         FatalError("cannot start: the resource archive (index.bin and data.bin in %s) is "
                    "missing or empty",
-                   LocalDirectory);
+                   ArchiveDirectory);
 }
 
 static BitmapRecord *RequireGif(const char (&type)[5], uint16_t id) {
