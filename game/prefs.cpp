@@ -290,14 +290,15 @@ void LoadPref(void) {
         Word16(record, &stored, FromRecord);
         int32_t version = size >= VERSION_SIZE ? stored : NO_VERSION;
         RestoreGame(record, size, version);
-        // A record too short to tell its version says nothing against the
-        // scores kept beside it.
+        // Only a record that names an older version says the scores beside it
+        // are not of this format; a short or missing one says nothing against them.
         if (version == NO_VERSION || version > LAST_VERSION_WITHOUT_SCORES) LoadScores();
         PullBackLevel();
     } else {
         // Record the start-up volume, or the first run's choice would be
         // taken over at the next start.
         TakeOverStartUpVolume();
+        LoadScores();
     }
     maxLevel[0] = s.defaultMaxLevel;
     Level[0] = uint16_t(s.defaultLevel);

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
@@ -165,6 +166,20 @@ TEST_F(DamagedRecord, TruncatedRecordDropsTheGameButNotTheScores) {
         EXPECT_EQ(Level[0], length >= 14 ? 3 : 0) << what;
         ExpectScores(what);
     }
+}
+
+// The score table is kept whether the game record beside it is damaged or
+// gone: the next save must not write an empty table over it.
+TEST_F(DamagedRecord, MissingGameRecordKeepsTheScores) {
+    SaveAndPatch({});
+    const Bytes scores = ReadFile("pref1.prf"), exported = ReadFile("ZRHISCORES.BIN");
+    ASSERT_EQ(unlink(dir_.file("pref0.prf").c_str()), 0);
+    StartAgain();
+    EXPECT_EQ(s.state, MenuStart);
+    ExpectScores("pref0.prf missing");
+    SavePref();
+    EXPECT_EQ(ReadFile("pref1.prf"), scores);
+    EXPECT_EQ(ReadFile("ZRHISCORES.BIN"), exported);
 }
 
 TEST_F(DamagedRecord, DamagedScoreEntriesReadAsZeroAndTheOthersStay) {

@@ -249,7 +249,7 @@ TEST_F(Restore, NoRecordLeavesTheFreshGameWithTheStartUpVolume) {
     EXPECT_EQ(GameDifferences(s, fresh), "");
     EXPECT_EQ(Level[0], 0);
     EXPECT_EQ(maxLevel[0], 0);
-    EXPECT_EQ(ScoreTable[0], 0x12345678u) << "no scores read without the game record";
+    EXPECT_EQ(ScoreTable[0], 0x12345678u) << "no score record, nothing read";
 }
 
 TEST_F(Restore, VolumeChosenInTheFirstRunComesBack) {
