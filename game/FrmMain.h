@@ -60,6 +60,8 @@ HandlerEnd FrmMainNextLevel(EventRecord *event);
 HandlerEnd FrmMainPackDoneStart(EventRecord *event);
 HandlerEnd FrmMainPackDoneDraw(EventRecord *event);
 HandlerEnd FrmMainPackDoneWait(EventRecord *event);
+// 1 for the volumes the options page's arrows can set.
+int32_t VolumeReachable(int32_t volume);
 
 // ---- board drawing --------------------------------------------------------------
 // A picture that failed to load is skipped.

@@ -22,8 +22,6 @@ enum {
     PageExit = 3,
     PAGES = 4,
     AnyPage = -1,
-    MAX_VOLUME = 32,
-    VOLUME_STEP = 2,
     ANNOUNCED_PLACES = 5,   // the places the score page shows
 };
 
@@ -194,12 +192,20 @@ static void LevelUp(void) {
     if (level < maxLevel[s.pack] && level < NBLEVELS[s.pack] - 1) level++;
 }
 
+enum { VOLUME_STEP = 2 };
+
+// The arrows step from the top of the scale, so they reach its even values.
+int32_t VolumeReachable(int32_t volume) {
+    return volume >= 0 && volume <= MAX_VOLUME && (MAX_VOLUME - volume) % VOLUME_STEP == 0;
+}
+
+// A volume off the steps still ends at the scale's ends, never beyond them.
 static void VolumeDown(void) {
-    if (GetVol() != 0) SetVol(GetVol() - VOLUME_STEP);
+    SetVol(GetVol() > VOLUME_STEP ? GetVol() - VOLUME_STEP : 0);
 }
 
 static void VolumeUp(void) {
-    if (GetVol() < MAX_VOLUME) SetVol(GetVol() + VOLUME_STEP);
+    SetVol(GetVol() < MAX_VOLUME - VOLUME_STEP ? GetVol() + VOLUME_STEP : MAX_VOLUME);
 }
 
 static void PreviousPack(void) {

@@ -1,6 +1,7 @@
 // Scores of the packs, the saved game record and progress, the high-score export.
 #include <string.h>
 
+#include "game/FrmMain.h"
 #include "game/GameState.h"
 #include "game/main.h"
 #include "platform/SDLinterface.h"
@@ -19,7 +20,6 @@ enum {
     SCORE_RECORD_SIZE = SCORE_SLOTS * 4,
     EXPORT_SIZE = 62,
     MAX_SCORE = 65535,
-    MAX_VOLUME = 32,          // GetVol's scale; more makes the mixer wrap
     LAST_PACK = MAX_PACKS - 1,
     // The longest level lasts 255 x 40 frames; no car or crash point gets
     // further from the board than that drive, so anything beyond is damage
@@ -224,9 +224,9 @@ static void TakeOverStartUpVolume(void) {
 }
 
 // The recorded volume holds only while the start-up volume is the one it was
-// chosen against.
+// chosen against, and only when the arrows could have chosen it.
 static void RestoreVolume(void) {
-    if (s.startVolume == GetVol() && s.volume <= MAX_VOLUME)
+    if (s.startVolume == GetVol() && VolumeReachable(s.volume))
         SetVol(s.volume);
     else
         TakeOverStartUpVolume();

@@ -15,7 +15,10 @@ struct ChannelRecord {
     int32_t owner;         // output stream 1..6 mixing it; 0 = none yet
 };
 
-enum { MIXER_CHANNELS = 32 };
+enum {
+    MIXER_CHANNELS = 32,
+    MAX_VOLUME = 32,   // GetVol's scale; more makes the mixer wrap
+};
 
 extern ChannelRecord *audioChanels;
 extern int32_t Freq;

@@ -6,6 +6,7 @@
 #include "game_fixture.h"
 #include "platform/headless/headless.h"
 #include "resources/resources.h"
+#include "sound/audiointerface.h"
 #include "sound/sndmgr.h"
 
 namespace {
@@ -46,7 +47,8 @@ protected:
 const struct {
     int x, y;
 } NextPageArrow = {124, 128}, PreviousPageArrow = {34, 128}, LevelUpArrow = {124, 105},
-  LevelDownArrow = {94, 105}, PreviousPackArrow = {34, 75}, NextPackArrow = {124, 75};
+  LevelDownArrow = {94, 105}, PreviousPackArrow = {34, 75}, NextPackArrow = {124, 75},
+  VolumeDownArrow = {34, 105}, VolumeUpArrow = {124, 105};
 
 TEST_F(ScreensTest, MenuShowsThePlayPageFirst) {
     OpenMenu(HeadOn());
@@ -100,6 +102,27 @@ TEST_F(ScreensTest, LevelArrowsStopAtTheUnlockedAndTheLastLevel) {
         EXPECT_EQ(Level[0], c.afterDowns) << "unlocked " << c.unlocked;
     }
     EXPECT_EQ(ReadText(Display(), 102, 100, 2, NormalColours), " 1");
+}
+
+// Whatever volume the mixer holds, the arrows keep it on the mixer's scale,
+// 0 to 32, and reach both ends.
+TEST_F(ScreensTest, VolumeArrowsStayOnTheScale) {
+    const struct {
+        int32_t start;
+        bool up;
+        int presses;
+        int32_t after;
+    } cases[] = {{31, false, 20, 0}, {1, false, 2, 0}, {0, false, 1, 0}, {31, true, 3, 32},
+                 {32, true, 1, 32}, {7, true, 20, 32}};
+    const auto arrow = [](bool up) { return up ? VolumeUpArrow : VolumeDownArrow; };
+    for (const auto &c : cases) {
+        OpenMenu(HeadOn());
+        option = 2;
+        SetVol(c.start);
+        for (int i = 0; i < c.presses; i++) Tap(arrow(c.up).x, arrow(c.up).y), Idle();
+        EXPECT_EQ(GetVol(), c.after) << "from " << c.start << (c.up ? " up" : " down");
+    }
+    SetVol(32);
 }
 
 TEST_F(ScreensTest, PackArrowsWrapRound) {

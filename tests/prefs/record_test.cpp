@@ -221,6 +221,8 @@ TEST_F(Restore, VolumeComesBackWhileTheStartVolumeIsUnchanged) {
         {"start-up volume changed", 24, 10, 32, 32, 32, 32},
         {"silence chosen", 32, 0, 32, 0, 32, 0},
         {"beyond the mixer's scale", 32, 500, 32, 32, 32, 32},
+        {"odd: off the arrows' steps", 32, 31, 32, 32, 32, 32},
+        {"lowest step", 32, 2, 32, 2, 32, 2},
     };
     for (const auto &c : cases) {
         s = GameState{};
