@@ -60,6 +60,9 @@ HandlerEnd FrmMainNextLevel(EventRecord *event);
 HandlerEnd FrmMainPackDoneStart(EventRecord *event);
 HandlerEnd FrmMainPackDoneDraw(EventRecord *event);
 HandlerEnd FrmMainPackDoneWait(EventRecord *event);
+// Counts what the frame played for a stop earned: a completed level's bonus, a
+// crashed game's score offered to the table.
+void FrmMainSettleStop(void);
 // 1 for the volumes the options page's arrows can set.
 int32_t VolumeReachable(int32_t volume);
 

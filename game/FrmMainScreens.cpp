@@ -323,21 +323,27 @@ HandlerEnd FrmMainTryAgain(EventRecord *event) {
 
 // ---- level summary and the next level ---------------------------------------------
 
-HandlerEnd FrmMainLevelDone(EventRecord *) {
-    uint32_t levelBonus = (SelectedLevel() + 1u) * 100u;
-    uint32_t timeBonus = uint32_t(s.timeLeft) / 10u;
-    Darker(20, 40, 140, 120);
+static uint32_t LevelBonus(void) { return (SelectedLevel() + 1u) * 100u; }
+static uint32_t TimeBonus(void) { return uint32_t(s.timeLeft) / 10u; }
+
+// The summary counts the bonus once and then waits, so a stop there keeps it.
+static void CountBonus(void) {
+    s.score = uint16_t(s.score + TimeBonus() + LevelBonus());
     s.state = LevelDoneWait;
+}
+
+HandlerEnd FrmMainLevelDone(EventRecord *) {
+    Darker(20, 40, 140, 120);
     LoadFont(0);
     DrawCentred(50, "level completed", TitleColours);
     LoadFont(1);
     DrawText(25, 70, "old score:", NormalColours);
     DrawInt(s.score, 110, 70);
     DrawText(25, 80, "level bonus:", NormalColours);
-    DrawInt(levelBonus, 110, 80);
+    DrawInt(LevelBonus(), 110, 80);
     DrawText(25, 90, "time bonus:", NormalColours);
-    DrawInt(timeBonus, 110, 90);
-    s.score = uint16_t(s.score + timeBonus + levelBonus);
+    DrawInt(TimeBonus(), 110, 90);
+    CountBonus();
     DrawText(25, 105, "total:", NormalColours);
     DrawInt(s.score, 110, 105);
     FlipBoardBand();
@@ -362,6 +368,13 @@ HandlerEnd FrmMainNextLevel(EventRecord *) {
         s.state = PackDoneStart;
     }
     return EndWithUpdate;
+}
+
+// A stop is played as one more frame, and that frame may end the level: what
+// it earned is counted as its screen would count it, before the save.
+void FrmMainSettleStop(void) {
+    if (s.state == LevelDone) CountBonus();
+    if (s.state == Crash) FrmMainCrash(0);
 }
 
 // ---- end of the pack ----------------------------------------------------------------

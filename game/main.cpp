@@ -48,5 +48,6 @@ void EventLoop(void) {
         if (event.kind == EventKeyDown && KeyPauses(event.keyChar)) FrmMainPause();
         FrmMainEvent(&event);
     } while (event.kind != EventAppStop);
+    FrmMainSettleStop();
     EvtGetEvent(&event, 2);
 }

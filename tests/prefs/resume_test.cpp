@@ -235,6 +235,98 @@ TEST_F(Resume, GameStoppedOnTheLevelSummaryStartsTheNextLevel) {
     EXPECT_EQ(resumed[2].level, 1) << "saved again at the next level";
 }
 
+// The ring's two cars of kind 0 are delivered early; then a car of kind 1 and
+// one of kind 2 meet head-on on a long loop below it.
+LevelText RingAndALateHeadOn() {
+    LevelText level;
+    level.rows = {
+        "a.0>-.-.b...........", "|.......|...........", "d.-.-.0<c...........",
+        "....................", "1>-.-.-.-.-.-.-.-.b.", "..................|.",
+        "..................|.", "..................|.", "2>-.-.-.-.-.-.-.-.c.",
+    };
+    level.waves[0] = 1;
+    level.waves[1] = 1;
+    level.waves[2] = 1;
+    level.time = 20;
+    return level;
+}
+
+// The clock counts one down per frame: the clock of the first moment, after
+// "play!", at which the run is no longer in play.
+int32_t ClockWhenPlayEnds(const TempDir &dir) {
+    unlink(dir.file("pref0.prf").c_str());
+    const std::vector<Snapshot> run = RunProgram(dir, [](int idle) {
+        if (idle == 0) return TapPlayInTheMenu();
+        if (s.state != Playing && s.state != LevelStart) {
+            SendSnapshot();
+            Quit();
+        }
+    });
+    EXPECT_EQ(run.size(), 2u);
+    return run.empty() ? -1 : run[0].game.timeLeft;
+}
+
+// Quits while in play with this clock, so the stop is played as the next frame.
+std::function<void(int)> StopWhenTheClockReads(int32_t timeLeft) {
+    return [timeLeft](int idle) {
+        if (idle == 0) return TapPlayInTheMenu();
+        if (s.state == Playing && s.timeLeft == timeLeft) Quit();
+    };
+}
+
+// A stop in the frame that completes the level keeps what the level earned:
+// the summary's bonus, counted once, and the next level unlocked.
+TEST_F(Resume, StopInTheFrameThatCompletesTheLevelKeepsItsSummary) {
+    const int32_t end = ClockWhenPlayEnds(dir);
+    unlink(dir.file("pref0.prf").c_str());
+    const std::vector<Snapshot> summary = RunProgram(dir, [](int idle) {
+        if (idle == 0) return TapPlayInTheMenu();
+        if (s.state == LevelDoneWait) Quit();
+    });
+    ASSERT_EQ(summary.size(), 1u);
+    ASSERT_EQ(summary[0].game.timeLeft, end) << "the level ends with this clock";
+
+    unlink(dir.file("pref0.prf").c_str());
+    const std::vector<Snapshot> stopped = RunProgram(dir, StopWhenTheClockReads(end + 1));
+    ASSERT_EQ(stopped.size(), 1u);
+    EXPECT_EQ(stopped[0].game.timeLeft, end) << "the stop played the last frame";
+    EXPECT_EQ(stopped[0].game.state, LevelDoneWait);
+    EXPECT_EQ(stopped[0].game.score, summary[0].game.score) << "with the summary's bonus";
+
+    const std::vector<Snapshot> resumed = RunProgram(dir, [](int) {
+        if (s.state != Playing) return;
+        SendSnapshot();
+        Quit();
+    });
+    ASSERT_FALSE(resumed.empty());
+    EXPECT_EQ(resumed[0].level, 1) << "the next level is played";
+    EXPECT_EQ(resumed[0].maxLevel, 1) << "and it is unlocked";
+    EXPECT_EQ(resumed[0].game.score, summary[0].game.score) << "the bonus is counted once";
+}
+
+// A stop in the frame of a crash offers the score to the table before the
+// lost game is dropped.
+TEST_F(Resume, StopInTheFrameOfACrashKeepsItsScore) {
+    WriteLevels(RingAndALateHeadOn());
+    const int32_t crash = ClockWhenPlayEnds(dir);
+    unlink(dir.file("pref0.prf").c_str());
+    unlink(dir.file("pref1.prf").c_str());
+    const std::vector<Snapshot> stopped = RunProgram(dir, StopWhenTheClockReads(crash + 1));
+    ASSERT_EQ(stopped.size(), 1u);
+    const Snapshot &saved = stopped[0];
+    ASSERT_NE(saved.game.crashCount, 0) << "the stop played the crash";
+    ASSERT_GT(saved.game.score, 0u) << "the ring's cars were delivered first";
+    EXPECT_EQ(saved.scores[0], saved.game.score) << "the score entered the table";
+
+    const std::vector<Snapshot> next = RunProgram(dir, [](int) {
+        SendSnapshot();
+        Quit();
+    });
+    ASSERT_FALSE(next.empty());
+    EXPECT_EQ(next[0].game.state, MenuStart);
+    EXPECT_EQ(next[0].scores[0], saved.game.score) << "the table kept the score";
+}
+
 // A track pack of three levels of the rings, in the program's pack folder.
 void WritePack(const TempDir &dir, const char *file, const std::string &name) {
     pdb::Bytes text = pdb::Text(name);
