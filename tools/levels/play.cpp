@@ -16,6 +16,13 @@ namespace {
 
 std::string playFolder;
 
+// The game ends a program with exit() when it cannot start, past every
+// destructor: the folder goes at exit as well as at PlayStop.
+void RemovePlayFolder() {
+    if (!playFolder.empty()) RemoveFolder(playFolder);
+    playFolder.clear();
+}
+
 }  // namespace
 
 std::string CopyArchiveToTempFolder(const std::string &directory) {
@@ -37,6 +44,8 @@ void RemoveFolder(const std::string &folder) {
 }
 
 bool PlayStart(const std::string &directory) {
+    static const bool removedAtExit = std::atexit(RemovePlayFolder) == 0;
+    (void)removedAtExit;
     playFolder = CopyArchiveToTempFolder(directory);
     if (playFolder.empty()) return false;
     HeadlessStart(playFolder.c_str());
@@ -49,8 +58,7 @@ bool PlayStart(const std::string &directory) {
 void PlayStop() {
     ReleaseResources();
     ResetArchive();
-    RemoveFolder(playFolder);
-    playFolder.clear();
+    RemovePlayFolder();
 }
 
 int TapPenX(const Tap &tap) { return tap.column * CELL_SIZE + CELL_SIZE / 2; }
