@@ -2,6 +2,8 @@
 // step with the virtual clock: each event of play is heard as its own sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -159,12 +161,20 @@ TEST_F(GameSounds, TheMenuMusicRepeatsAndEveryEventOfPlayIsHeard) {
         {"crash", Sound("sndr", 1)},
     };
     size_t at = stop;
+    std::vector<std::pair<const char *, int>> peaks;   // each effect as it was heard
     for (const Expected &expected : inOrder) {
         ASSERT_FALSE(expected.sound.empty()) << expected.what;
         size_t found = FindRun(heard, expected.sound, at);
         ASSERT_NE(found, std::string::npos) << expected.what << " not heard after sample " << at;
         at = found + expected.sound.size();
+        int peak = 0;
+        for (size_t i = found; i < at; i++) peak = std::max(peak, std::abs(int(heard[i])));
+        peaks.emplace_back(expected.what, peak);
     }
+    // No effect is lost under another: the loudest peak at most 6 dB (twice) over the softest.
+    for (const auto &[what, peak] : peaks)
+        for (const auto &[other, otherPeak] : peaks)
+            EXPECT_LE(otherPeak, 2 * peak) << other << " peaks at " << otherPeak << ", " << what << " at " << peak;
 }
 
 }  // namespace

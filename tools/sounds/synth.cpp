@@ -49,7 +49,19 @@ struct Mix {
             out.push_back(int16_t(std::lround(std::clamp(value * peak, -32767.0, 32767.0))));
         return out;
     }
+
+    // Scaled so that the loudest sample is `peak`.
+    std::vector<int16_t> Normalised(double peak) const {
+        double loudest = 0;
+        for (double value : signal) loudest = std::max(loudest, std::abs(value));
+        return Pcm(loudest > 0 ? peak / loudest : 0);
+    }
 };
+
+// The effects are heard at one loudness, about -10 dBFS at their peaks. The
+// game plays the wave warning at a quarter of the others' volume, so it is
+// made at nearly full scale and is heard under 3 dB below them.
+constexpr double EFFECT_PEAK = 10000, WARNING_PEAK = 30000;
 
 // A fixed-seed noise source: the same crash on every build.
 struct Noise {
@@ -71,7 +83,7 @@ std::vector<int16_t> Click() {
         double envelope = std::min(1.0, t / 0.002) * std::exp(-t / 0.006);
         mix.Add(i, (body + 0.12 * noise.Next()) * envelope);
     }
-    return mix.Pcm(14000);
+    return mix.Normalised(EFFECT_PEAK);
 }
 
 std::vector<int16_t> Crash() {
@@ -90,7 +102,7 @@ std::vector<int16_t> Crash() {
         double attack = std::min(1.0, t / 0.002), fade = std::min(1.0, (0.75 - t) / 0.05);
         mix.Add(i, std::tanh((crunch + thump + ring) * 1.3) * attack * fade);
     }
-    return mix.Pcm(15000);
+    return mix.Normalised(EFFECT_PEAK);
 }
 
 // Short enough to restart every 50 ms frame and still sound like one beep each time.
@@ -103,7 +115,7 @@ std::vector<int16_t> Beep() {
         double tone = std::sin(2 * M_PI * 880 * t) + 0.15 * std::sin(2 * M_PI * 1760 * t);
         mix.Add(i, tone * envelope);
     }
-    return mix.Pcm(7000);
+    return mix.Normalised(WARNING_PEAK);
 }
 
 std::vector<int16_t> Chime() {
@@ -120,7 +132,7 @@ std::vector<int16_t> Chime() {
                               std::min(1.0, (length - strike.start - t) / 0.03);
             mix.Add(i, 0.45 * bell * envelope);
         }
-    return mix.Pcm(16000);
+    return mix.Normalised(EFFECT_PEAK);
 }
 
 }   // namespace
