@@ -21,12 +21,12 @@ for tool in Xvfb xdotool cc awk; do
     command -v $tool >/dev/null || { echo "measure-program: $tool is missing" >&2; exit 1; }
 done
 
+. "$(dirname "$0")/xsession.sh"
 work=$(mktemp -d)
-xvfb=
 game=
 cleanup() {
     [ -n "$game" ] && kill "$game" 2>/dev/null || true
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    xsession_stop
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
@@ -144,16 +144,7 @@ EOF
 cc -O2 -o "$work/pace" "$work/pace.c" $(pkg-config --cflags --libs sdl)
 
 # ---- the display ---------------------------------------------------------------------
-exec 3>"$work/display"
-# -noreset: left alone, Xvfb resets whenever its last client goes, and a game
-# starting during the reset waits for it or finds no display. A desktop's server
-# always has other clients.
-Xvfb -displayfd 3 -screen 0 480x640x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
+xsession_start 480x640x24
 
 # Starts the game; $game is its process, $work/t0 the start in ns.
 launch() {

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "built_archive.h"
 #include "font_compiler.h"
 #include "platform/SDLinterface.h"
 #include "platform/video.h"
 #include "resources/resources.h"
+#include "support/built_archive.h"
 
 namespace {
 

@@ -8,14 +8,14 @@
 #include <set>
 #include <string>
 
-#include "built_archive.h"
 #include "canvas.h"
 #include "gif/giflib.h"
-#include "platform/headless/headless.h"
 #include "pictures.h"
-#include "quantise.h"
+#include "platform/headless/headless.h"
 #include "platform/video.h"
+#include "quantise.h"
 #include "resources/resources.h"
+#include "support/built_archive.h"
 
 namespace {
 

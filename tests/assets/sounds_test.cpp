@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "adpcm_encoder.h"
-#include "built_archive.h"
 #include "resources/resources.h"
 #include "sound/samples.h"
+#include "support/built_archive.h"
 #include "synth.h"
 
 namespace {

@@ -2,19 +2,13 @@
 // a person would, and checked by screenshots against the archive's own pictures.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/GameState.h"
@@ -23,16 +17,17 @@
 #include "platform/video.h"
 #include "resources/prc/prc.h"
 #include "resources/resources.h"
+#include "support/process.h"
 #include "support/support.h"
+#include "support/xsession.h"
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 namespace {
 
 const std::string Build = VANTOREL_BUILD_DIR;
-
-void Pause(std::chrono::milliseconds time) { std::this_thread::sleep_for(time); }
+// How long the screen or the program may take to show what a step waits for.
+constexpr auto StepLimit = std::chrono::seconds(20);
 
 // ---- screenshots ----------------------------------------------------------------
 
@@ -79,6 +74,7 @@ struct Expected {
 
 // The fraction of checked pixels of expected found on the screen at (x, y).
 double Match(const Shot &shot, int x, int y, const Expected &expected) {
+    if (x + expected.width > shot.width || y + expected.height > shot.height) return 0;
     int checked = 0, same = 0;
     for (int row = 0; row < expected.height; row++)
         for (int column = 0; column < expected.width; column++) {
@@ -147,45 +143,7 @@ Expected TilePicture(int code) {
     return Expected{};
 }
 
-// ---- the X server and the program ----------------------------------------------------
-
-class XServer {
-public:
-    XServer() {
-        for (int number = 90; number < 140; number++) {
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
-                fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
-                continue;
-            display_ = ":" + std::to_string(number);
-            pid_ = fork();
-            if (pid_ == 0) {
-                int null = open("/dev/null", O_WRONLY);
-                dup2(null, 1);
-                dup2(null, 2);
-                execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "320x400x24", "-noreset", "-nolisten",
-                       "tcp", (char *)nullptr);
-                _exit(127);
-            }
-            // Ready once a client can talk to it, not merely once its socket exists.
-            setenv("DISPLAY", display_.c_str(), 1);
-            for (int wait = 0; wait < 100; wait++) {
-                if (std::system("xdotool getdisplaygeometry >/dev/null 2>&1") == 0) return;
-                Pause(50ms);
-            }
-        }
-        ADD_FAILURE() << "cannot start Xvfb";
-    }
-    ~XServer() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-
-private:
-    std::string display_;
-    pid_t pid_ = -1;
-};
+// ---- the program ------------------------------------------------------------------------
 
 int Sh(const std::string &command) { return std::system(command.c_str()); }
 
@@ -204,48 +162,23 @@ public:
     // Starts the program from another folder, so only its own path leads to its files.
     void Start() {
         out_ = dir_.file("out.txt");
-        pid_ = fork();
-        if (pid_ == 0) {
-            if (chdir("/") != 0) _exit(126);
-            FILE *log = fopen(out_.c_str(), "w");
-            dup2(fileno(log), 1);
-            dup2(fileno(log), 2);
-            setenv("SDL_AUDIODRIVER", "dummy", 1);
-            execl(dir_.file("vantorel").c_str(), "vantorel", (char *)nullptr);
-            _exit(127);
-        }
+        EXPECT_TRUE(program_.Start({dir_.file("vantorel")}, {{"SDL_AUDIODRIVER=dummy"}, out_, "/"}));
     }
 
     bool WaitForWindow() {
-        for (int i = 0; i < 100; i++) {
-            if (Sh("xdotool search --name '^Vantorel$' >/dev/null 2>&1") == 0) {
-                Sh("xdotool mousemove 120 300");   // keep the pointer inside the window
-                Pause(700ms);
-                return true;
-            }
-            if (Exited()) return false;
-            Pause(100ms);
-        }
-        return false;
+        bool shown = false;
+        WaitUntil([&] { return (shown = Sh("xdotool search --name '^Vantorel$' >/dev/null 2>&1") == 0) ||
+                               !program_.Running(); },
+                  StepLimit);
+        if (shown) Sh("xdotool mousemove 120 300");   // keep the pointer inside the window
+        return shown;
     }
 
-    // Waits up to ten seconds; -1 when it does not end, else its exit status.
+    // -1 when it does not end in time (it is then stopped), else its exit status.
     int Wait() {
-        for (int i = 0; i < 100; i++) {
-            if (Exited()) return status_;
-            Pause(100ms);
-        }
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
+        if (program_.Wait(StepLimit)) return program_.Status();
+        program_.Stop();
         return -1;
-    }
-
-    ~Game() {
-        if (pid_ > 0 && !Exited()) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
     }
 
     std::string Output() const {
@@ -254,25 +187,15 @@ public:
     }
 
 private:
-    bool Exited() {
-        if (pid_ <= 0) return true;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) != pid_) return false;
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        pid_ = -1;
-        return true;
-    }
-
     const TempDir &dir_;
     std::string out_;
-    pid_t pid_ = -1;
-    int status_ = -1;
+    Child program_;
 };
 
+// The game takes the taps in order, so a tap does not wait for the one before.
 void Tap(int x, int y) {
     Sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
        " mousedown 1 sleep 0.05 mouseup 1 mousemove 120 300");
-    Pause(400ms);
 }
 
 void Key(const std::string &name) { Sh("xdotool key " + name); }
@@ -281,6 +204,14 @@ Shot Screenshot(const TempDir &dir) {
     std::string path = dir.file("shot.png");
     Sh("import -window root -crop 240x320+0+0 +repage " + path);
     return ReadPng(path);
+}
+
+// The screen once it shows what `shown` looks for; the last screenshot when it
+// does not in time, for the checks to tell what is wrong.
+Shot ScreenWhen(const TempDir &dir, const std::function<bool(const Shot &)> &shown) {
+    Shot shot;
+    WaitUntil([&] { return shown(shot = Screenshot(dir)); }, StepLimit);
+    return shot;
 }
 
 // Device centre of a logical point.
@@ -302,27 +233,35 @@ Expected Cell(int cell, int code) {
     return OverBoard(TilePicture(code), board, x, y);
 }
 
+double CellMatch(const Shot &shot, int cell, int code) {
+    return Match(shot, 24 * (cell % 10), 48 + 24 * (cell / 10), Cell(cell, code));
+}
+
+// The top of the main menu's picture, and the left of the top bar in play.
+Expected MenuPicture() { return Picture("back", 1, 0, 0, 240, 80); }
+Expected TopBarPicture() { return Picture("imag", 1, 0, 0, 85, 24); }
+
 void ExpectCell(const Shot &shot, int cell, int code, double atLeast) {
-    EXPECT_GE(Match(shot, 24 * (cell % 10), 48 + 24 * (cell / 10), Cell(cell, code)), atLeast)
-        << "cell " << cell << " should show tile " << code;
+    EXPECT_GE(CellMatch(shot, cell, code), atLeast) << "cell " << cell << " should show tile " << code;
 }
 
 class RealWindow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { x = new XServer; }
+    static void SetUpTestSuite() { x = new XSession("320x400x24"); }
     static void TearDownTestSuite() { delete x; }
     void SetUp() override {
         if (!fs::exists(Build + "/vantorel")) GTEST_SKIP() << "no program built";
+        ASSERT_TRUE(x->Started()) << "cannot start Xvfb";
         game.Install();
         // The expected pictures come from the same archive, decoded in this process.
         StartHeadlessIn(dir);
     }
-    static XServer *x;
+    static XSession *x;
     TempDir dir;
     Game game{dir};
 };
 
-XServer *RealWindow::x;
+XSession *RealWindow::x;
 
 TEST_F(RealWindow, APlayersSession) {
     uint8_t *firstLevel = DmGetResource(RscType("lvl_"), 0);
@@ -335,34 +274,41 @@ TEST_F(RealWindow, APlayersSession) {
     // Start: the strips and the title picture.
     game.Start();
     ASSERT_TRUE(game.WaitForWindow()) << game.Output();
-    Shot shot = Screenshot(dir);
+    const Expected top = Picture("back", 3), bottom = Picture("back", 2), menu = MenuPicture();
+    Shot shot = ScreenWhen(dir, [&](const Shot &seen) {
+        return Match(seen, 0, 0, top) >= 0.99 && Match(seen, 0, 264, bottom) >= 0.99 &&
+               Match(seen, 0, 24, menu) >= 0.99;
+    });
     ASSERT_EQ(shot.width, 240);
-    EXPECT_GE(Match(shot, 0, 0, Picture("back", 3)), 0.99);
-    EXPECT_GE(Match(shot, 0, 264, Picture("back", 2)), 0.99);
-    EXPECT_GE(Match(shot, 0, 24, Picture("back", 1, 0, 0, 240, 80)), 0.99);
+    EXPECT_GE(Match(shot, 0, 0, top), 0.99);
+    EXPECT_GE(Match(shot, 0, 264, bottom), 0.99);
+    EXPECT_GE(Match(shot, 0, 24, menu), 0.99);
 
     // "play!": the first level's board, the crossing as the level starts it.
+    const Expected bar = TopBarPicture();
     Tap(DeviceX(80), DeviceY(125));
-    Pause(300ms);
-    shot = Screenshot(dir);
-    EXPECT_GE(Match(shot, 0, 24, Picture("imag", 1, 0, 0, 85, 24)), 0.99);
+    shot = ScreenWhen(dir, [&](const Shot &seen) {
+        return Match(seen, 0, 24, bar) >= 0.99 && CellMatch(seen, crossing, code) >= 0.9;
+    });
+    EXPECT_GE(Match(shot, 0, 24, bar), 0.99);
     ExpectCell(shot, crossing, code, 0.9);
 
     // A tap on the crossing switches it.
     int switched = code == CrossingOpenH ? CrossingOpenV : CrossingOpenH;
     Tap(24 * (crossing % 10) + 12, 48 + 24 * (crossing / 10) + 12);
-    shot = Screenshot(dir);
+    shot = ScreenWhen(dir, [&](const Shot &seen) { return CellMatch(seen, crossing, switched) >= 0.9; });
     ExpectCell(shot, crossing, switched, 0.9);
 
     // The bottom strip pauses: the pause picture over the darkened board.
     Tap(120, 300);
-    shot = Screenshot(dir);
     Expected title = OnlyInk(Picture("imag", 2));
-    EXPECT_GE(Match(shot, DeviceX(47) - 1, DeviceY(45) - 1, title), 0.95);
+    auto titleMatch = [&](const Shot &seen) { return Match(seen, DeviceX(47) - 1, DeviceY(45) - 1, title); };
+    shot = ScreenWhen(dir, [&](const Shot &seen) { return titleMatch(seen) >= 0.95; });
+    EXPECT_GE(titleMatch(shot), 0.95);
     // "continue" takes it away.
     Tap(DeviceX(80), DeviceY(86));
-    shot = Screenshot(dir);
-    EXPECT_LT(Match(shot, DeviceX(47) - 1, DeviceY(45) - 1, title), 0.5);
+    shot = ScreenWhen(dir, [&](const Shot &seen) { return seen.width > 0 && titleMatch(seen) < 0.5; });
+    EXPECT_LT(titleMatch(shot), 0.5);
 
     // Escape ends the program and saves beside it.
     Key("Escape");
@@ -374,9 +320,11 @@ TEST_F(RealWindow, APlayersSession) {
     // Started again, the level resumes with the crossing as it was left.
     game.Start();
     ASSERT_TRUE(game.WaitForWindow()) << game.Output();
-    shot = Screenshot(dir);
+    shot = ScreenWhen(dir, [&](const Shot &seen) {
+        return CellMatch(seen, crossing, switched) >= 0.8 && Match(seen, 0, 24, bar) >= 0.99;
+    });
     ExpectCell(shot, crossing, switched, 0.8);
-    EXPECT_GE(Match(shot, 0, 24, Picture("imag", 1, 0, 0, 85, 24)), 0.99);
+    EXPECT_GE(Match(shot, 0, 24, bar), 0.99);
 
     // The close mark at the top strip's right end ends it too.
     Tap(230, 10);
@@ -416,8 +364,8 @@ TEST_F(RealWindow, ATrackPackAppearsAndADamagedOneIsSkipped) {
     ASSERT_TRUE(game.WaitForWindow()) << game.Output();
     ChooseNextPack();
     Tap(DeviceX(80), DeviceY(125));   // play!
-    Pause(300ms);
-    ExpectCell(Screenshot(dir), cell, level[cell], 0.9);
+    Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return CellMatch(seen, cell, level[cell]) >= 0.9; });
+    ExpectCell(shot, cell, level[cell], 0.9);
     Key("Escape");
     EXPECT_EQ(game.Wait(), 0) << game.Output();
 }
@@ -431,7 +379,9 @@ TEST_F(RealWindow, ADamagedSaveGivesTheMenu) {
     WriteBytes(dir.file("pref1.prf"), std::vector<uint8_t>(13, 0xFF));
     game.Start();
     ASSERT_TRUE(game.WaitForWindow()) << game.Output();
-    EXPECT_GE(Match(Screenshot(dir), 0, 24, Picture("back", 1, 0, 0, 240, 80)), 0.99);
+    const Expected menu = MenuPicture();
+    Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, 24, menu) >= 0.99; });
+    EXPECT_GE(Match(shot, 0, 24, menu), 0.99);
     Key("Escape");
     EXPECT_EQ(game.Wait(), 0) << game.Output();
 }

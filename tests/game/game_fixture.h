@@ -10,6 +10,7 @@
 
 #include "game/FrmMain.h"
 #include "game/GameState.h"
+#include "support/boards.h"
 #include "support/support.h"
 
 // Colours of the test pictures, chosen to survive RGB565 exactly.
@@ -36,21 +37,6 @@ std::vector<uint8_t> MakeCodeFont(void);
 std::string ReadText(const uint16_t *window, int x, int y, size_t length, const TextColours &ink);
 // Where a centred text of this font starts.
 int CentredX(const std::string &text);
-
-// A level description built from a readable board: one string per row, ten
-// cells each, two characters per cell ("..", "H1", ...; see game_fixture.cpp).
-struct LevelText {
-    std::vector<std::string> rows;
-    uint8_t waves[4] = {0, 0, 0, 0};
-    uint8_t intervals[4] = {0, 0, 0, 0};
-    uint8_t time = 10;
-};
-std::vector<uint8_t> LevelBytes(const LevelText &level);
-
-// A clockwise ring: kind 0 leaves (1,0) to the right and arrives at (3,2)
-// moving left, and the other way round; the crossing at (3,0) starts closed
-// to cars moving left or right unless asked open. One wave, 400 frames.
-LevelText Ring(bool crossingOpen = false);
 
 // Body colours of the pictures, by resource.
 Rgb TileColour(int tileId);   // 'bg__' id

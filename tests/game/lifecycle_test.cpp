@@ -1,6 +1,5 @@
 // The whole program on the headless platform: PilotMain's launch, its loop fed
 // by a script of device events, pause, and the stop.
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,42 +8,14 @@
 #include "platform/headless/headless.h"
 #include "platform/video.h"
 #include "resources/resources.h"
+#include "support/script.h"
 
 namespace {
-
-// A step of a script: once ready() holds while the game waits for an event,
-// act() queues what the player does next.
-struct Step {
-    std::function<bool()> ready;
-    std::function<void()> act;
-};
-
-std::vector<Step> script;
-size_t nextStep;
-int waits;
-enum { MAX_WAITS = 100000 };
-
-void RunScript() {
-    if (++waits > MAX_WAITS) {
-        HeadlessQuit();   // a script that stalls ends the program; the test sees the unfinished step
-        return;
-    }
-    if (nextStep < script.size() && script[nextStep].ready()) script[nextStep++].act();
-}
 
 const uint16_t *Display() { return HeadlessScreen() + TOP_STRIP_ROWS * DEVICE_WIDTH; }
 
 class LifecycleTest : public GameTest {
 protected:
-    void Run(std::vector<Step> steps) {
-        script = std::move(steps);
-        nextStep = 0;
-        waits = 0;
-        HeadlessSetIdleHook(RunScript);
-        EXPECT_EQ(PilotMain(1), 0u);
-        HeadlessSetIdleHook(nullptr);
-        EXPECT_EQ(nextStep, script.size()) << "the script stalled";
-    }
     static void PenDownAt(int x, int y) { HeadlessPenDown(HeadlessDeviceX(x), HeadlessDeviceY(y)); }
     static Step InMenuTapPlay() {
         return {[] { return s.state == MenuInput; }, [] { HeadlessTap(80, 125); }};
@@ -55,17 +26,17 @@ TEST_F(LifecycleTest, ALevelPlayedFromTheMenuToItsSummary) {
     PrepareWith({LevelBytes(Ring())});
     std::string summary[4];
     int32_t timeLeft = -1;
-    Run({InMenuTapPlay(),
-         {[] { return s.state == Playing && s.carCount == 1 && s.carX[0] == 32; },
-          [] { PenDownAt(3 * 16 + 8, 16 + 8); }},
-         {[] { return s.state == LevelDoneWait; },
-          [&] {
-              timeLeft = s.timeLeft;
-              const int rows[4] = {70, 80, 90, 105};
-              for (int i = 0; i < 4; i++) summary[i] = ReadText(Display(), 110, rows[i], 5, NormalColours);
-              HeadlessTap(80, 80);
-          }},
-         {[] { return s.state == Playing && Level[0] == 1; }, HeadlessQuit}});
+    RunScript({InMenuTapPlay(),
+               {[] { return s.state == Playing && s.carCount == 1 && s.carX[0] == 32; },
+                [] { PenDownAt(3 * 16 + 8, 16 + 8); }},
+               {[] { return s.state == LevelDoneWait; },
+                [&] {
+                    timeLeft = s.timeLeft;
+                    const int rows[4] = {70, 80, 90, 105};
+                    for (int i = 0; i < 4; i++) summary[i] = ReadText(Display(), 110, rows[i], 5, NormalColours);
+                    HeadlessTap(80, 80);
+                }},
+               {[] { return s.state == Playing && Level[0] == 1; }, HeadlessQuit}});
     char timeBonus[16], total[16];
     snprintf(timeBonus, sizeof timeBonus, "%05d", timeLeft / 10);
     snprintf(total, sizeof total, "%05d", 10 + 100 + timeLeft / 10);
@@ -82,31 +53,31 @@ TEST_F(LifecycleTest, PauseStopsTheClockAndItsChoicesWork) {
     int32_t paused = 0, strip = 0;
     int waitsPaused = 0;
     std::string overlay;
-    Run({InMenuTapPlay(),
-         {[] { return s.state == Playing && Offscreen && s.timeLeft < 390; },
-          [&] {
-              paused = s.timeLeft;
-              HeadlessKeyDown('p');
-          }},
-         {[] { return Pause == 1; },
-          [&] {
-              overlay = ReadText(Display(), CentredX("continue"), 80, 8, TitleColours);
-              waitsPaused = waits;
-              HeadlessKeyDown(273);   // a key while paused changes nothing
-          }},
-         {[&] { return Pause == 1 && waits > waitsPaused + 5 && s.timeLeft == paused; },
-          [] { PenDownAt(80, 85); }},   // "continue"
-         {[] { return Pause == 0; },
-          [] {
-              for (int key : {11, 12, 0x0505}) HeadlessKeyDown(key);   // the platform's own keys
-          }},
-         {[&] { return Pause == 0 && s.timeLeft < paused - 5; },
-          [&] {
-              strip = s.timeLeft;
-              HeadlessPenDown(100, 10);   // the top strip
-          }},
-         {[&] { return Pause == 1 && s.timeLeft == strip; }, [] { PenDownAt(80, 105); }},   // "exit"
-         {[] { return s.state == MenuInput; }, HeadlessQuit}});
+    RunScript({InMenuTapPlay(),
+               {[] { return s.state == Playing && Offscreen && s.timeLeft < 390; },
+                [&] {
+                    paused = s.timeLeft;
+                    HeadlessKeyDown('p');
+                }},
+               {[] { return Pause == 1; },
+                [&] {
+                    overlay = ReadText(Display(), CentredX("continue"), 80, 8, TitleColours);
+                    waitsPaused = ScriptWaits();
+                    HeadlessKeyDown(273);   // a key while paused changes nothing
+                }},
+               {[&] { return Pause == 1 && ScriptWaits() > waitsPaused + 5 && s.timeLeft == paused; },
+                [] { PenDownAt(80, 85); }},   // "continue"
+               {[] { return Pause == 0; },
+                [] {
+                    for (int key : {11, 12, 0x0505}) HeadlessKeyDown(key);   // the platform's own keys
+                }},
+               {[&] { return Pause == 0 && s.timeLeft < paused - 5; },
+                [&] {
+                    strip = s.timeLeft;
+                    HeadlessPenDown(100, 10);   // the top strip
+                }},
+               {[&] { return Pause == 1 && s.timeLeft == strip; }, [] { PenDownAt(80, 105); }},   // "exit"
+               {[] { return s.state == MenuInput; }, HeadlessQuit}});
     EXPECT_EQ(overlay, "continue");
 }
 
@@ -115,17 +86,17 @@ TEST_F(LifecycleTest, APauseAskedBeforeTheBoardIsDrawnOpensOnTheNextFrame) {
     PrepareWith({LevelBytes(Ring())});
     int32_t asked = -1;
     std::string overlay;
-    Run({InMenuTapPlay(),
-         {[] { return s.state == Playing && !Offscreen; },
-          [&] {
-              asked = s.timeLeft;
-              HeadlessKeyDown('p');
-          }},
-         {[] { return Pause == 1; },
-          [&] {
-              overlay = ReadText(Display(), CentredX("continue"), 80, 8, TitleColours);
-              HeadlessQuit();
-          }}});
+    RunScript({InMenuTapPlay(),
+               {[] { return s.state == Playing && !Offscreen; },
+                [&] {
+                    asked = s.timeLeft;
+                    HeadlessKeyDown('p');
+                }},
+               {[] { return Pause == 1; },
+                [&] {
+                    overlay = ReadText(Display(), CentredX("continue"), 80, 8, TitleColours);
+                    HeadlessQuit();
+                }}});
     EXPECT_EQ(overlay, "continue");
     EXPECT_EQ(s.timeLeft, asked) << "no frame was played";
 }
@@ -133,11 +104,11 @@ TEST_F(LifecycleTest, APauseAskedBeforeTheBoardIsDrawnOpensOnTheNextFrame) {
 TEST_F(LifecycleTest, AStopDuringPlayRunsOneMoreFrame) {
     PrepareWith({LevelBytes(Ring())});
     int32_t before = 0;
-    Run({InMenuTapPlay(), {[] { return s.state == Playing && s.timeLeft < 390; },
-                           [&] {
-                               before = s.timeLeft;
-                               HeadlessQuit();
-                           }}});
+    RunScript({InMenuTapPlay(), {[] { return s.state == Playing && s.timeLeft < 390; },
+                                 [&] {
+                                     before = s.timeLeft;
+                                     HeadlessQuit();
+                                 }}});
     EXPECT_EQ(s.state, Playing);
     EXPECT_EQ(s.timeLeft, before - 1);
 }

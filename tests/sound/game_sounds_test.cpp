@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,52 +13,35 @@
 #include "platform/SDLinterface.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/waveout.h"
-#include "sound/built_archive.h"
 #include "sound/sndmgr.h"
+#include "support/boards.h"
+#include "support/built_archive.h"
+#include "support/script.h"
+#include "support/support.h"
 
 namespace {
 
-// Tile codes of the boards below.
-enum {
-    TRACK = 3,
-    CLOSED_ACROSS = 2,                          // a crossing closed to cars moving left or right
-    BOTTOM_RIGHT = 12, BOTTOM_LEFT = 13, TOP_LEFT = 14, TOP_RIGHT = 15,
-    RIGHTWARD_DEPOT = 32 + 1, LEFTWARD_DEPOT = 32 + 3,   // kind 0
-};
-
-std::vector<uint8_t> Level(const std::vector<std::pair<int, int>> &cells) {
-    std::vector<uint8_t> level(LEVEL_DATA_SIZE, 0);
-    for (auto [index, code] : cells) level[size_t(index)] = uint8_t(code);
-    level[90] = 1;    // one wave of kind 0
-    level[94] = 10;
-    level[98] = 100;  // 200 seconds
-    return level;
+// The ring of the game's tests, with time enough to hear everything, and two
+// depots facing each other whose cars meet head on.
+std::vector<uint8_t> LongRing() {
+    LevelText level = Ring();
+    level.time = 100;
+    return LevelBytes(level);
 }
 
-// A clockwise ring of two depots: the car from (3,2) comes home at (1,0) at
-// once, the one from (1,0) waits at the crossing (3,0) until it is tapped.
-std::vector<uint8_t> Ring() {
-    return Level({{0, BOTTOM_RIGHT}, {1, RIGHTWARD_DEPOT}, {2, TRACK}, {3, CLOSED_ACROSS},
-                  {4, BOTTOM_LEFT}, {10, TRACK}, {14, TRACK}, {20, TOP_RIGHT}, {21, TRACK},
-                  {22, TRACK}, {23, LEFTWARD_DEPOT}, {24, TOP_LEFT}});
-}
-
-// Two depots facing each other: their cars meet head on.
 std::vector<uint8_t> HeadOn() {
-    return Level({{40, RIGHTWARD_DEPOT}, {41, TRACK}, {42, TRACK}, {43, LEFTWARD_DEPOT}});
+    LevelText level;
+    level.rows = {"....................", "....................", "....................",
+                  "....................", "0>-.-.0<............"};
+    level.waves[0] = 1;
+    level.intervals[0] = 10;
+    level.time = 100;
+    return LevelBytes(level);
 }
 
-struct Step {
-    std::function<bool()> ready;
-    std::function<void()> act;
-};
-
-std::vector<Step> script;
-size_t nextStep;
-int waits;
 uint32_t heardUpTo;                 // virtual tick the device has played to
 std::vector<int16_t> heard;
-enum { MAX_WAITS = 100000, SAMPLES_PER_TICK = 8 };
+enum { SAMPLES_PER_TICK = 8 };
 
 // The device plays what the virtual clock says has passed since it last did,
 // once every stream has started (the clock already counts their stagger).
@@ -74,27 +55,10 @@ void PlayUpToNow() {
     heardUpTo = now;
 }
 
-void RunScript() {
-    PlayUpToNow();
-    if (++waits > MAX_WAITS) return HeadlessQuit();
-    if (nextStep < script.size() && script[nextStep].ready()) script[nextStep++].act();
-}
-
-// Ready once the clock has run `ms` past the moment the condition first held.
-std::function<bool()> HeldFor(std::function<bool()> condition, uint32_t ms) {
-    auto since = std::make_shared<uint32_t>(0);
-    auto seen = std::make_shared<bool>(false);
-    return [=] {
-        if (!condition()) return false;
-        if (!*seen) *since = TimGetTicks(), *seen = true;
-        return TimGetTicks() - *since >= ms;
-    };
-}
-
 class GameSounds : public ::testing::Test {
 protected:
     void SetUp() override {
-        entries_ = BuiltArchiveWithLevels({Ring(), HeadOn()});
+        entries_ = BuiltArchiveWithLevels({LongRing(), HeadOn()});
         WriteTestArchive(dir_.path(), entries_);
         StartHeadlessIn(dir_);
         HeadlessAudioInstall(1);
@@ -107,16 +71,10 @@ protected:
         HeadlessAudioRemove();
     }
     void Run(std::vector<Step> steps) {
-        script = std::move(steps);
-        nextStep = 0;
-        waits = 0;
-        HeadlessSetIdleHook(RunScript);
         ::testing::internal::CaptureStderr();   // the sound manager's farewell
-        EXPECT_EQ(PilotMain(1), 0u);
+        RunScript(std::move(steps), PlayUpToNow);
         ::testing::internal::GetCapturedStderr();
-        HeadlessSetIdleHook(nullptr);
         FrmMainClose();
-        EXPECT_EQ(nextStep, script.size()) << "the script stalled at step " << nextStep;
     }
     std::vector<int16_t> Sound(const char *type, uint16_t id, int32_t volume = 256) {
         return DecodedSound(entries_, type, id, volume);

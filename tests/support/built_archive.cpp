@@ -1,24 +1,34 @@
-// The archive the build made beside the program, read back as entries so a test
-// can swap some of them, and its sounds decoded for comparison with a mix.
-#pragma once
-#include <algorithm>
-#include <cstdint>
-#include <string>
-#include <vector>
+#include "built_archive.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "platform/SDLinterface.h"
 #include "resources/resources.h"
 #include "sound/samples.h"
 #include "support/support.h"
 
-inline uint32_t LittleEndian(const uint8_t *bytes, int count) {
+void UseBuiltArchive() {
+    ResetArchive();
+    std::string directory = std::string(VANTOREL_BUILD_DIR) + "/";
+    std::strncpy(LocalDirectory, directory.c_str(), sizeof LocalDirectory - 1);
+}
+
+std::vector<uint8_t> BuiltResource(uint32_t type, uint16_t id) {
+    uint8_t *block = DmGetResource(type, id);
+    if (!block) return {};
+    std::vector<uint8_t> content(block + 4, block + 4 + ResourceLength(block));
+    Free(block);
+    return content;
+}
+
+uint32_t LittleEndian(const uint8_t *bytes, int count) {
     uint32_t value = 0;
     for (int i = count - 1; i >= 0; i--) value = value << 8 | bytes[i];
     return value;
 }
 
-// Every resource of the built archive except the default pack's levels, then
-// the given levels in their place.
-inline std::vector<ArchiveEntry> BuiltArchiveWithLevels(const std::vector<std::vector<uint8_t>> &levels) {
+std::vector<ArchiveEntry> BuiltArchiveWithLevels(const std::vector<std::vector<uint8_t>> &levels) {
     std::vector<uint8_t> index = ReadBytes(std::string(VANTOREL_BUILD_DIR) + "/index.bin");
     std::vector<uint8_t> data = ReadBytes(std::string(VANTOREL_BUILD_DIR) + "/data.bin");
     std::vector<ArchiveEntry> entries;
@@ -36,18 +46,15 @@ inline std::vector<ArchiveEntry> BuiltArchiveWithLevels(const std::vector<std::v
     return entries;
 }
 
-inline const ArchiveEntry *FindSound(const std::vector<ArchiveEntry> &entries, const char *type,
-                                     uint16_t id) {
+const ArchiveEntry *FindSound(const std::vector<ArchiveEntry> &entries, const char *type, uint16_t id) {
     for (const ArchiveEntry &entry : entries) {
         if (entry.type == type && entry.id == id && entry.bytes.size() >= 8) return &entry;
     }
     return nullptr;
 }
 
-// The sound as the mixer plays it alone at this channel volume (256 = unity),
-// its sum kept to -32767..32767.
-inline std::vector<int16_t> DecodedSound(const std::vector<ArchiveEntry> &entries, const char *type,
-                                         uint16_t id, int32_t volume = 256) {
+std::vector<int16_t> DecodedSound(const std::vector<ArchiveEntry> &entries, const char *type, uint16_t id,
+                                  int32_t volume) {
     const ArchiveEntry *sound = FindSound(entries, type, id);
     if (!sound) return {};
     const std::vector<uint8_t> &bytes = sound->bytes;
@@ -58,15 +65,13 @@ inline std::vector<int16_t> DecodedSound(const std::vector<ArchiveEntry> &entrie
     return pcm;
 }
 
-// Where `part` first occurs in `whole` at or after `from`; npos when it does not.
-inline size_t FindRun(const std::vector<int16_t> &whole, const std::vector<int16_t> &part, size_t from) {
+size_t FindRun(const std::vector<int16_t> &whole, const std::vector<int16_t> &part, size_t from) {
     if (from > whole.size() || part.empty()) return std::string::npos;
     auto at = std::search(whole.begin() + long(from), whole.end(), part.begin(), part.end());
     return at == whole.end() ? std::string::npos : size_t(at - whole.begin());
 }
 
-// count samples of a repeating sound from position from.
-inline std::vector<int16_t> RepeatingSlice(const std::vector<int16_t> &pcm, size_t from, size_t count) {
+std::vector<int16_t> RepeatingSlice(const std::vector<int16_t> &pcm, size_t from, size_t count) {
     std::vector<int16_t> part;
     for (size_t i = 0; i < count; i++) part.push_back(pcm[(from + i) % pcm.size()]);
     return part;

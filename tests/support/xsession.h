@@ -1,0 +1,26 @@
+// A private X server for a test program that opens real windows.
+#pragma once
+#include <string>
+
+#include "support/process.h"
+
+// Xvfb on a display it picks itself: it writes the number once it accepts
+// clients (-displayfd), so nothing races other servers for a free number. It
+// never resets (-noreset): a reset when its last client leaves would refuse the
+// next one that connects meanwhile. While it runs, DISPLAY names it for this
+// process and the programs it starts.
+class XSession {
+public:
+    explicit XSession(const std::string &screen = "240x320x24");
+    ~XSession();
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+    bool Started() const { return !display_.empty(); }
+    const std::string &Display() const { return display_; }
+
+private:
+    Child server_;
+    std::string display_;
+    std::string previous_;
+    bool hadDisplay_ = false;
+};
