@@ -10,12 +10,24 @@ cp "$program" "$build/index.bin" "$build/data.bin" "$dir/"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
+# Whether process $1 has started: its screen is up once it has drawn the strips
+# from the archive, which then stays open. A stop request earlier than that may
+# come before SDL can take it.
+started() {
+    ls -l "/proc/$1/fd" 2>/dev/null | grep -q '/data\.bin$'
+}
+
 # Runs the program in $1 from the root folder until a stop request; checks the saves.
 run_and_stop() {
     (cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec "$1/vantorel") >"$1/out" 2>&1 &
     pid=$!
-    sleep 2
-    kill -TERM $pid
+    deadline=$(($(date +%s) + 30))
+    until started $pid; do
+        kill -0 $pid 2>/dev/null || break
+        [ "$(date +%s)" -lt $deadline ] || fail "the program did not start: $(cat "$1/out")"
+        sleep 0.05
+    done
+    kill -TERM $pid 2>/dev/null || true
     status=0
     wait $pid || status=$?
     [ $status -eq 0 ] || fail "status $status: $(cat "$1/out")"
