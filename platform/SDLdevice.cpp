@@ -1,29 +1,67 @@
-// The SDL backend under the handheld-style calls: raw events, ticks, sleep and
-// the refresh of the screen surface.
+// The SDL backend under the handheld-style calls: raw events in device pixels,
+// the platform's own keys, ticks, sleep and the refresh of the display.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
 
+#include "platform/SDLdisplay.h"
 #include "platform/device.h"
 
-extern SDL_Surface *screen;
+// The platform's own keys: F11 and Alt+Enter switch full screen. Alt alone is
+// the shortcut's first half, so it does not pause either.
+static int takenKey;   // a key whose press the platform took: its release is taken too
 
-static void Convert(const SDL_Event &from, DeviceEvent *to) {
+static int PlatformKey(const SDL_Event &raw) {
+    SDLKey sym = raw.key.keysym.sym;
+    if (raw.type == SDL_KEYUP) {
+        if (sym != takenKey && sym != SDLK_LALT && sym != SDLK_RALT) return 0;
+        takenKey = 0;
+        return 1;
+    }
+    if (sym == SDLK_LALT || sym == SDLK_RALT) return 1;
+    if (sym != SDLK_F11 && !(sym == SDLK_RETURN && (raw.key.keysym.mod & KMOD_ALT))) return 0;
+    takenKey = sym;
+    DisplayToggleFullScreen();
+    return 1;
+}
+
+// A press on the border around the scaled screen does nothing, nor does its
+// release; a release elsewhere goes to the nearest device pixel.
+static int pressOnBorder;
+
+static int PenToDevice(const SDL_Event &raw, DeviceEvent *to) {
+    to->x = raw.button.x;
+    to->y = raw.button.y;
+    if (raw.type == SDL_MOUSEBUTTONDOWN) {
+        pressOnBorder = !DisplayToDevice(DisplayCurrentView(), &to->x, &to->y);
+        return !pressOnBorder;
+    }
+    if (pressOnBorder) {
+        pressOnBorder = 0;
+        return 0;
+    }
+    DisplayToNearestDevice(DisplayCurrentView(), &to->x, &to->y);
+    return 1;
+}
+
+// The raw event in device terms; 0 when it is the platform's alone.
+static int Convert(const SDL_Event &from, DeviceEvent *to) {
     *to = DeviceEvent{};
     to->type = from.type;
     switch (from.type) {
     case SDL_ACTIVEEVENT:
         to->gain = from.active.gain;
         to->state = from.active.state;
-        break;
+        return 1;
     case SDL_KEYDOWN:
-    case SDL_KEYUP: to->sym = from.key.keysym.sym; break;
+    case SDL_KEYUP:
+        to->sym = from.key.keysym.sym;
+        return !PlatformKey(from);
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        to->x = from.button.x;
-        to->y = from.button.y;
-        break;
-    default: break;
+        to->button = from.button.button;
+        return PenToDevice(from, to);
+    default: return 1;
     }
 }
 
@@ -66,8 +104,8 @@ int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
     SDL_Event raw;
     for (;;) {
         if (TakeEvent(&raw)) {
-            Convert(raw, event);
-            return 1;
+            if (Convert(raw, event)) return 1;
+            continue;
         }
         uint32_t waited = SDL_GetTicks() - start;
         if (waited >= timeout) return 0;
@@ -89,5 +127,5 @@ void DeviceSleep(uint32_t ms) { SDL_Delay(ms); }
 
 void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     connectionQuiet = 0;   // the update's reply may bring events into Xlib's queue
-    if (screen) SDL_UpdateRect(screen, x, y, Uint32(width), Uint32(height));
+    DisplayShow(x, y, width, height);
 }

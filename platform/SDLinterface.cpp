@@ -34,14 +34,18 @@ static const struct { int32_t sym; uint32_t bit; } KeyBits[] = {
 static int16_t PenX(int32_t deviceX) { return int16_t((2 * deviceX) / 3); }
 static int16_t PenY(int32_t deviceY) { return int16_t((2 * deviceY - 48) / 3); }
 
+// Losing the pointer, the keyboard or the screen pauses: on a desktop the player
+// comes back to the window.
 static void TranslateActive(const DeviceEvent &raw, EventRecord *event) {
     if (raw.gain != 0) return;
-    if (raw.state & DEV_APPMOUSEFOCUS) {
+    if (raw.state & (DEV_APPMOUSEFOCUS | DEV_APPINPUTFOCUS | DEV_APPACTIVE)) {
         event->kind = EventKeyDown;
         event->keyChar = 32;
     }
-    if (raw.state & (DEV_APPINPUTFOCUS | DEV_APPACTIVE)) event->kind = EventAppStop;
 }
+
+// The wheels turn, they do not tap.
+static int IsWheel(const DeviceEvent &raw) { return raw.button >= 4 && raw.button <= 7; }
 
 static void TranslateKeyUp(const DeviceEvent &raw, EventRecord *event) {
     if (raw.sym == KEY_ESCAPE) {
@@ -81,8 +85,11 @@ static void TranslateEvent(const DeviceEvent &raw, EventRecord *event) {
         event->keyChar = uint16_t(raw.sym);
         break;
     case DEV_KEYUP: TranslateKeyUp(raw, event); break;
-    case DEV_MOUSEBUTTONDOWN: TranslatePenDown(raw, event); break;
+    case DEV_MOUSEBUTTONDOWN:
+        if (!IsWheel(raw)) TranslatePenDown(raw, event);
+        break;
     case DEV_MOUSEBUTTONUP:
+        if (IsWheel(raw)) break;
         event->kind = EventPenUp;
         event->penX = PenX(raw.x);
         event->penY = PenY(raw.y);

@@ -1,16 +1,15 @@
-// The program entry over SDL 1.2: directories, the 240 x 320 display with its
-// strips, the event filter, then the game.
+// The program entry over SDL 1.2: the command line, directories, the 240 x 320
+// display with its strips, the event filter, then the game.
 #include <SDL.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include "game/main.h"
+#include "platform/SDLdisplay.h"
 #include "platform/SDLinterface.h"
 #include "platform/device.h"
 #include "platform/wince/wince.h"
-
-SDL_Surface *screen;
 
 int32_t GAPI_GrabHardwareKeys(int32_t grab) {
     static const WCHAR library[] = {'g', 'x', '.', 'd', 'l', 'l', 0};
@@ -31,25 +30,19 @@ static void ShowMessage(const char *text) {
     MessageBoxW(0, wide, 0, MB_OK);
 }
 
+static ProgramOptions Options;
+
 int32_t SDLCreaWin(void) {
-    // A window on a desktop: a full-screen 240 x 320 mode would take over the display.
-    screen = SDL_SetVideoMode(VIDEO_WIDTH, VIDEO_HEIGHT, 16, SDL_SWSURFACE);
     GAPI_GrabHardwareKeys(1);
     if (!WinDisplay) {
         uint16_t error;
         WinDisplay = WinCreateOffscreenWindow(VIDEO_WIDTH, VIDEO_HEIGHT, 0, &error);
         WinCurrent = WinDisplay;
     }
-    // The drawing code writes whole rows of 240 16-bit pixels straight into the surface.
-    if (screen && (screen->format->BitsPerPixel != 16 || screen->pitch != VIDEO_WIDTH * 2))
-        screen = 0;
-    if (!screen) {
+    if (!DisplayOpen(Options)) {
         ShowMessage("Unable to initialise 16 bpp video mode");
         return -1;
     }
-    rVIDEO_BASE = static_cast<uint16_t *>(screen->pixels);
-    VIDEO_BASE = rVIDEO_BASE + TOP_STRIP_ROWS * VIDEO_WIDTH;
-    SDL_UpdateRect(screen, 0, 0, DEVICE_WIDTH, DEVICE_HEIGHT);
     PaintStrips();
     SDL_WM_SetCaption("Vantorel", "Vantorel");
     SDL_EventState(SDL_SYSWMEVENT, SDL_IGNORE);
@@ -70,7 +63,9 @@ int32_t InitSDL(int32_t width, int32_t height) {
     return SDLCreaWin();
 }
 
-int SDL_main(int, char **argv) {
+int SDL_main(int argc, char **argv) {
+    int status = ReadOptions(argc, argv, getenv("VANTOREL_ZOOM"), &Options, stdout, stderr);
+    if (status != OPTIONS_RUN) exit(status);
     // Left to itself SDL falls back to drawing in the terminal when there is no
     // X display; a player is better served by being told there is none.
     setenv("SDL_VIDEODRIVER", "x11", 0);

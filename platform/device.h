@@ -24,6 +24,7 @@ struct DeviceEvent {
     int32_t state;
     int32_t sym;       // key events: the key symbol
     int32_t x, y;      // button events: device pixels
+    int32_t button;    // button events: 1 left, 2 middle, 3 right, 4 to 7 the wheels
 };
 
 // Takes one pending event; when none is pending, waits up to timeout ms for one.

@@ -97,6 +97,7 @@ static void QueueButton(int32_t type, int32_t x, int32_t y, uint32_t atTick) {
     event.type = type;
     event.x = x;
     event.y = y;
+    event.button = 1;
     HeadlessQueueEvent(event, atTick);
 }
 

@@ -96,13 +96,16 @@ TEST_F(Events, KeysAndTheKeyBits) {
     EXPECT_EQ(KeyCurrentState(), 0x01u);
 }
 
-TEST_F(Events, FocusAndQuit) {
+// Losing the pointer, the keyboard or the screen (minimised) pauses; only the
+// quit of the window or the system stops.
+TEST_F(Events, FocusPausesAndQuitStops) {
     struct { int gain, state; int32_t kind; uint16_t keyChar; } cases[] = {
         {1, DEV_APPACTIVE, EventNil, 3333},
+        {1, DEV_APPINPUTFOCUS | DEV_APPMOUSEFOCUS, EventNil, 3333},
         {0, DEV_APPMOUSEFOCUS, EventKeyDown, 32},
-        {0, DEV_APPINPUTFOCUS, EventAppStop, 3333},
-        {0, DEV_APPACTIVE, EventAppStop, 3333},
-        {0, DEV_APPMOUSEFOCUS | DEV_APPINPUTFOCUS, EventAppStop, 32},
+        {0, DEV_APPINPUTFOCUS, EventKeyDown, 32},
+        {0, DEV_APPACTIVE, EventKeyDown, 32},
+        {0, DEV_APPMOUSEFOCUS | DEV_APPINPUTFOCUS | DEV_APPACTIVE, EventKeyDown, 32},
         {0, 0, EventNil, 3333},
     };
     for (auto &c : cases) {
@@ -123,6 +126,22 @@ TEST_F(Events, FocusAndQuit) {
     motion.type = DEV_MOUSEMOTION;
     HeadlessQueueEvent(motion);
     EXPECT_EQ(Next().kind, EventNil);
+}
+
+TEST_F(Events, TheWheelsAreNoTaps) {
+    for (int button = 1; button <= 9; button++) {
+        for (int type : {DEV_MOUSEBUTTONDOWN, DEV_MOUSEBUTTONUP}) {
+            DeviceEvent raw = {};
+            raw.type = type;
+            raw.button = button;
+            raw.x = 120;
+            raw.y = 120;
+            HeadlessQueueEvent(raw);
+            bool wheel = button >= 4 && button <= 7;   // up, down, left, right
+            int32_t kind = wheel ? EventNil : type == DEV_MOUSEBUTTONDOWN ? EventPenDown : EventPenUp;
+            EXPECT_EQ(Next().kind, kind) << "button " << button << (type == DEV_MOUSEBUTTONDOWN ? " down" : " up");
+        }
+    }
 }
 
 TEST_F(Events, EmptyQueueLeavesTheFieldsAlone) {

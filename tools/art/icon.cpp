@@ -1,13 +1,18 @@
-// vantorel-icon OUT.png: the desktop icon, a car of each of two kinds meeting at a
-// crossing, drawn with the game's own tile and car drawings at 64 x 64 pixels.
+// vantorel-icon OUT.png OUT.gif: the desktop icon, a car of each of two kinds
+// meeting at a crossing, drawn with the game's own tile and car drawings at 64 x
+// 64 pixels. The PNG is the desktop's; the GIF, transparent where its top-left
+// pixel's colour is, goes into the archive for the window's icon.
 #include <cstdio>
 
+#include "archive_writer.h"
 #include "canvas.h"
+#include "gif_writer.h"
 #include "pictures.h"
+#include "quantise.h"
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s OUT.png OUT.gif\n", argv[0]);
         return 2;
     }
     const int size = 64;
@@ -31,6 +36,11 @@ int main(int argc, char **argv) {
     cairo_restore(cr);
     if (cairo_surface_write_to_png(canvas.surface, argv[1]) != CAIRO_STATUS_SUCCESS) {
         std::fprintf(stderr, "%s: cannot write\n", argv[1]);
+        return 1;
+    }
+    std::vector<uint8_t> gif = EncodeGif(size, size, Quantise(CanvasPixels(canvas, true), KEY_COLOUR));
+    if (gif.empty() || !WriteFileBytes(argv[2], gif)) {
+        std::fprintf(stderr, "%s: cannot write\n", argv[2]);
         return 1;
     }
     return 0;

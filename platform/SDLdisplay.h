@@ -1,0 +1,16 @@
+// The SDL backend's display: the device screen, kept in memory, scaled into a
+// window or onto the full screen.
+#pragma once
+#include <stdint.h>
+
+#include "platform/options.h"
+#include "platform/view.h"
+
+// Sets the window's icon, opens the first mode and points the device screen's
+// pixels (rVIDEO_BASE) at memory of its own. 1 when a 16-bit display is open.
+int DisplayOpen(const ProgramOptions &options);
+// Between the window and full screen; the game's screen is shown again whole.
+void DisplayToggleFullScreen(void);
+const DisplayView &DisplayCurrentView(void);
+// A device rectangle changed: scale it onto the display and show it.
+void DisplayShow(int32_t x, int32_t y, int32_t width, int32_t height);
