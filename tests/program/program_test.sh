@@ -1,5 +1,5 @@
 #!/bin/sh
-# program_test.sh CASE PROGRAM: runs a copy of the program in a fresh folder.
+# program_test.sh CASE PROGRAM [VERSION]: runs a copy of the program in a fresh folder.
 set -eu
 case_name=$1
 program=$2
@@ -59,6 +59,25 @@ no-display)
     [ $status -eq 1 ] || fail "status $status, expected 1"
     [ "$(wc -l <"$dir/err")" -eq 1 ] || fail "expected one line on standard error: $(cat "$dir/err")"
     grep -q "display" "$dir/err" || fail "the message does not name the display: $(cat "$dir/err")"
+    ;;
+options)
+    # The command line is read before any display is looked for.
+    version=$3
+    status=0
+    env -u DISPLAY "$dir/vantorel" --help >"$dir/out" 2>"$dir/err" || status=$?
+    [ $status -eq 0 ] || fail "--help: status $status"
+    grep -q "^usage: vantorel" "$dir/out" || fail "--help: no usage: $(cat "$dir/out")"
+    [ "$(wc -l <"$dir/out")" -le 24 ] || fail "--help: more than a screen"
+    [ ! -s "$dir/err" ] || fail "--help: $(cat "$dir/err")"
+    [ "$(env -u DISPLAY "$dir/vantorel" --version)" = "vantorel $version" ] || fail "--version: not vantorel $version"
+    for bad in --bogus "--zoom 9" extra; do
+        status=0
+        # shellcheck disable=SC2086
+        env -u DISPLAY "$dir/vantorel" $bad >"$dir/out" 2>"$dir/err" || status=$?
+        [ $status -eq 2 ] || fail "$bad: status $status, expected 2"
+        grep -q "^usage: vantorel" "$dir/err" || fail "$bad: no usage on standard error"
+        [ ! -s "$dir/out" ] || fail "$bad: wrote on standard output"
+    done
     ;;
 *) fail "unknown case $case_name" ;;
 esac
