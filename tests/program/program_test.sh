@@ -10,21 +10,23 @@ cp "$program" "$build/index.bin" "$build/data.bin" "$dir/"
 
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Whether process $1 has started: its screen is up once it has drawn the strips
-# from the archive, which then stays open. A stop request earlier than that may
-# come before SDL can take it.
-started() {
-    ls -l "/proc/$1/fd" 2>/dev/null | grep -q '/data\.bin$'
+# Whether the sound file $1 holds anything but silence.
+sounds() {
+    [ "$(tr -d '\000' <"$1" 2>/dev/null | head -c 1 | wc -c)" -eq 1 ]
 }
 
 # Runs the program in $1 from the root folder until a stop request; checks the saves.
+# The request comes once the menu plays its music, as a system's comes to a
+# program long started: SDL can lose a stop request in the middle of its start.
 run_and_stop() {
-    (cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec "$1/vantorel") >"$1/out" 2>&1 &
+    mix=$dir/mix.raw
+    (cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix" SDL_DISKAUDIODELAY=64 \
+        exec "$1/vantorel") >"$1/out" 2>&1 &
     pid=$!
     deadline=$(($(date +%s) + 30))
-    until started $pid; do
+    until sounds "$mix"; do
         kill -0 $pid 2>/dev/null || break
-        [ "$(date +%s)" -lt $deadline ] || fail "the program did not start: $(cat "$1/out")"
+        [ "$(date +%s)" -lt $deadline ] || fail "no menu music: $(cat "$1/out")"
         sleep 0.05
     done
     kill -TERM $pid 2>/dev/null || true
