@@ -6,7 +6,7 @@
 
 #include "gif/gifint.h"
 #include "platform/video.h"
-#include "resources/resources.h"
+#include "resources/archive.h"
 
 uint8_t *ImageH;
 const uint8_t *Image_;

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "gif/gifint.h"
-#include "resources/resources.h"
+#include "resources/archive.h"
 
 uint16_t w, h;
 uint32_t lace;

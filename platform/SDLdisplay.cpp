@@ -8,7 +8,7 @@
 #include "gif/giflib.h"
 #include "platform/SDLinterface.h"
 #include "platform/video.h"
-#include "resources/resources.h"
+#include "resources/archive.h"
 
 static uint16_t devicePixels[DEVICE_WIDTH * DEVICE_HEIGHT];
 static SDL_Surface *screen;

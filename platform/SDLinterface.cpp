@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform/device.h"
-#include "resources/resources.h"
+#include "resources/archive.h"
 
 char LocalDirectory[256];
 uint16_t PackDirectory[256];

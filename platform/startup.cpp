@@ -6,7 +6,7 @@
 #include "platform/device.h"
 #include "platform/video.h"
 #include "platform/wince/wince.h"
-#include "resources/resources.h"
+#include "resources/archive.h"
 
 void SetProgramDirectories(const char *executablePath) {
     LocalDirectory[0] = 0;

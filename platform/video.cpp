@@ -6,7 +6,7 @@
 
 #include <string.h>
 
-#include "resources/resources.h"
+#include "resources/archive.h"
 
 void (*_WinDrawBitmap)(BitmapRecord *, int32_t, int32_t) = _WinDrawBitmap_;
 void (*_WinDrawRevBitmap)(BitmapRecord *, int32_t, int32_t) = _WinDrawRevBitmap_;

@@ -3,6 +3,7 @@
 // stored at device resolution and never scaled.
 #pragma once
 #include "platform/SDLinterface.h"
+#include "resources/archive.h"
 
 // ---- the operation table: the game calls these nine only through the pointers
 extern void (*_WinDrawBitmap)(BitmapRecord *bitmap, int32_t x, int32_t y);
@@ -42,6 +43,8 @@ void Bar(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour);
 void Darker(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // ---- bitmap fonts -----------------------------------------------------------
+extern LockedResource Fonts[2];   // the two font resources, locked by the resource loading
+
 // Selects font 0 or 1 from the font table; a font that fails its check (a glyph
 // outside its resource) is not selected, and text then draws nothing.
 void LoadFont(int32_t number);

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "platform/SDLinterface.h"
-#include "resources/resources.h"
+#include "resources/archive.h"
 
 uint32_t ResID[MAX_RESOURCES];
 uint16_t ResN[MAX_RESOURCES];

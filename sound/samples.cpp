@@ -3,7 +3,7 @@
 // at load time, so the mixer only scales and adds.
 #include "sound/samples.h"
 
-#include "resources/resources.h"
+#include "resources/archive.h"
 #include "sound/sndmgr.h"
 
 SampleRecord *sndr[4];

@@ -1,5 +1,5 @@
 #include "resources/prc/prc.h"
-#include "resources/resources.h"
+#include "resources/archive.h"
 
 // Leaves the stream alone: the caller decides whether it stays open.
 int prcdestroy(PrcDatabase *database) {

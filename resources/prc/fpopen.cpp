@@ -1,5 +1,5 @@
 #include "resources/prc/prc.h"
-#include "resources/resources.h"
+#include "resources/archive.h"
 
 // While the list is being read, an entry's data holds its content's offset.
 static uint32_t PendingOffset(const PrcEntry *entry) { return uint32_t(uintptr_t(entry->data)); }

@@ -1,7 +1,7 @@
 #include <string.h>
 
 #include "resources/prc/prc.h"
-#include "resources/resources.h"
+#include "resources/archive.h"
 
 PrcEntry *prcnewrecord(void) {
     prc_errno = PRC_OK;
