@@ -365,6 +365,61 @@ TEST_F(BuiltPictures, EachKindHasItsOwnMarkOnItsCarsAndDepots) {
     }
 }
 
+namespace {
+
+// What of a 24 x 24 tile the road does not reach from the tile's edges, going
+// from pixel to pixel through the colours of the straight track: a depot's
+// plate, and its mark within.
+std::vector<bool> Unreached(const std::vector<uint16_t> &tile, const std::vector<uint16_t> &road) {
+    std::set<uint16_t> passable(road.begin(), road.end());
+    passable.insert(KEY_COLOUR);
+    std::vector<bool> reached(576, false);
+    std::vector<int> next;
+    for (int i = 0; i < 24; i++)
+        for (int edge : {i, 23 * 24 + i, i * 24, i * 24 + 23}) next.push_back(edge);
+    while (!next.empty()) {
+        int at = next.back();
+        next.pop_back();
+        if (reached[size_t(at)] || !passable.count(tile[size_t(at)])) continue;
+        reached[size_t(at)] = true;
+        int x = at % 24, y = at / 24;
+        if (x > 0) next.push_back(at - 1);
+        if (x < 23) next.push_back(at + 1);
+        if (y > 0) next.push_back(at - 24);
+        if (y < 23) next.push_back(at + 24);
+    }
+    reached.flip();
+    return reached;
+}
+
+}   // namespace
+
+// A depot whose wave is near flashes in inverted colours, and inverted, the
+// blue kind's colour is near the yellow kind's: the plate's outline, which
+// inversion keeps, must tell the kinds apart by itself.
+TEST_F(BuiltPictures, DepotsTellTheirKindsApartByTheirOutlines) {
+    std::vector<uint16_t> road = DecodeWithGiflib(BuiltResource(TypeCode("bg__"), 3)).pixels;
+    ASSERT_EQ(road.size(), 576u);
+    std::vector<std::vector<bool>> plates;
+    for (uint16_t id : {50, 54, 64, 68}) {
+        std::vector<uint16_t> depot = DecodeWithGiflib(BuiltResource(TypeCode("bg__"), id)).pixels;
+        ASSERT_EQ(depot.size(), 576u);
+        plates.push_back(Unreached(depot, road));
+    }
+    for (size_t a = 0; a < 4; a++) {
+        // A plate, not the whole tile: the road still runs round it.
+        auto area = std::count(plates[a].begin(), plates[a].end(), true);
+        EXPECT_GT(area, 100) << "kind " << a;
+        EXPECT_LT(area, 400) << "kind " << a;
+        for (size_t b = a + 1; b < 4; b++) {
+            int differ = 0;
+            for (size_t i = 0; i < 576; i++) differ += plates[a][i] != plates[b][i];
+            // As much as a 6 x 6 corner of one plate that the other lacks.
+            EXPECT_GE(differ, 36) << "kinds " << a << ", " << b;
+        }
+    }
+}
+
 // ---- palette reduction --------------------------------------------------------
 
 TEST(Quantise, PicturesOfFewColoursKeepEveryColourExactly) {

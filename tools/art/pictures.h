@@ -15,6 +15,17 @@ struct PictureSpec {
 
 const std::vector<PictureSpec> &Pictures();
 
+// Where the game draws boxes and texts of its own over a picture: a rounded
+// rectangle in the picture's device pixels, framed by a 1-pixel line along its
+// edge. What the game draws there keeps at least 1 pixel clear of the frame.
+struct Panel {
+    const char *type;   // the picture's resource
+    uint16_t id;
+    int x, y, width, height;
+    double radius;
+};
+const std::vector<Panel> &Panels();
+
 // The picture's RGB565 pixels before palette reduction (SetArtFont first).
 std::vector<uint16_t> RenderPicture(const PictureSpec &spec);
 

@@ -10,7 +10,14 @@ namespace {
 
 constexpr uint32_t PANEL_TOP = 0x24365C, PANEL_BOTTOM = 0x0F1830, PANEL_LIGHT = 0x4D6A9E,
                    PANEL_DARK = 0x070B16, GOLD = 0xF2C21B, INK = 0x10131A, WHITE = 0xFFFFFF,
-                   DIM = 0x8A9AC0;
+                   DIM = 0x8A9AC0, ASPHALT = 0x4A4E57, KERB = 0xE8E4DA;
+
+// The menu's card, behind every box and text of the menu's pages and of the
+// end-of-pack screen; the time bar's well, holding the bar and its label; the
+// score's well.
+constexpr Panel MENU_CARD = {"back", 1, 10, 80, 220, 132, 6};
+constexpr Panel TIME_WELL = {"imag", 1, 87, 3, 86, 16, 2.5};
+constexpr Panel SCORE_WELL = {"imag", 3, 0, 2, 45, 20, 2.5};
 
 // A small fixed-seed generator: the same speckles on every build.
 struct Speckles {
@@ -22,7 +29,7 @@ struct Speckles {
     double Unit() { return (Next() & 0xFFFF) / 65536.0; }
 };
 
-void Panel(cairo_t *cr, double width, double height) {
+void StripPanel(cairo_t *cr, double width, double height) {
     cairo_rectangle(cr, 0, 0, width, height);
     VerticalGradient(cr, 0, PANEL_TOP, height, PANEL_BOTTOM);
     cairo_fill(cr);
@@ -34,15 +41,18 @@ void Panel(cairo_t *cr, double width, double height) {
     cairo_fill(cr);
 }
 
-// A sunken rounded well, as for the time bar and the score.
-void Well(cairo_t *cr, double x, double y, double width, double height) {
-    RoundedRect(cr, x + 0.5, y + 0.5, width - 1, height - 1, 2.5);
-    Colour(cr, 0x060A14);
+// A panel's 1-pixel frame along its edge, filled inside.
+void FramedPanel(cairo_t *cr, const Panel &panel, uint32_t fill, uint32_t frame) {
+    RoundedRect(cr, panel.x + 0.5, panel.y + 0.5, panel.width - 1, panel.height - 1, panel.radius);
+    Colour(cr, fill);
     cairo_fill_preserve(cr);
-    Colour(cr, PANEL_LIGHT);
+    Colour(cr, frame);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
 }
+
+// A sunken well, as for the time bar and the score.
+void Well(cairo_t *cr, const Panel &panel) { FramedPanel(cr, panel, 0x060A14, PANEL_LIGHT); }
 
 void OutlinedText(cairo_t *cr, const char *text, double size, double x, double y, uint32_t fill,
                   uint32_t outline, double outlineWidth) {
@@ -84,12 +94,9 @@ void PlaceCar(cairo_t *cr, int kind, double x, double y, int turns) {
 }   // namespace
 
 void DrawTopStrip(cairo_t *cr) {
-    Panel(cr, 240, 24);
+    StripPanel(cr, 240, 24);
     OutlinedText(cr, "VANTOREL", 13, 8, 17, GOLD, INK, 2.5);
-    TextPath(cr, "tap to pause", 9, 130, 16);
-    Colour(cr, DIM);
-    cairo_fill(cr);
-    // The right 23 pixels close the game.
+    // The right 23 pixels close the game, on every screen.
     Colour(cr, PANEL_DARK);
     cairo_rectangle(cr, 216, 2, 1, 20);
     cairo_fill(cr);
@@ -109,25 +116,40 @@ void DrawTopStrip(cairo_t *cr) {
     cairo_stroke(cr);
 }
 
+// A tap anywhere on the strip pauses a level in play and does nothing on the
+// other screens: one pause sign, on a roundabout of the road that runs across,
+// and the words to say when it works.
 void DrawBottomStrip(cairo_t *cr) {
-    Panel(cr, 240, 56);
-    KindToken(cr, 0, 26, 26, 22);
-    KindToken(cr, 1, 56, 26, 22);
-    KindToken(cr, 2, 184, 26, 22);
-    KindToken(cr, 3, 214, 26, 22);
-    // The whole strip pauses; the pause sign says so.
-    cairo_arc(cr, 120, 23, 14, 0, 2 * M_PI);
+    StripPanel(cr, 240, 56);
+    cairo_rectangle(cr, 0, 13, 240, 14);
+    Colour(cr, ASPHALT);
+    cairo_fill(cr);
+    Colour(cr, KERB);
+    cairo_rectangle(cr, 0, 13, 240, 1);
+    cairo_rectangle(cr, 0, 26, 240, 1);
+    cairo_fill(cr);
+    Colour(cr, 0xCFCBC0);
+    for (double x = 3; x < 240; x += 12) cairo_rectangle(cr, x, 19, 6, 2);
+    cairo_fill(cr);
+    cairo_arc(cr, 120, 20, 16, 0, 2 * M_PI);
+    Colour(cr, ASPHALT);
+    cairo_fill_preserve(cr);
+    Colour(cr, KERB);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_arc(cr, 120, 20, 11, 0, 2 * M_PI);
     Colour(cr, 0x1A2848);
     cairo_fill_preserve(cr);
     Colour(cr, PANEL_LIGHT);
     cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
     Colour(cr, WHITE);
-    cairo_rectangle(cr, 114, 16, 4, 14);
-    cairo_rectangle(cr, 122, 16, 4, 14);
+    cairo_rectangle(cr, 115, 14, 3.5, 12);
+    cairo_rectangle(cr, 121.5, 14, 3.5, 12);
     cairo_fill(cr);
-    double width = TextWidth(cr, "tap to pause", 9);
-    TextPath(cr, "tap to pause", 9, 120 - width / 2, 50);
+    const char *hint = "in play, tap here to pause";
+    double width = TextWidth(cr, hint, 9);
+    TextPath(cr, hint, 9, 120 - width / 2, 49);
     Colour(cr, DIM);
     cairo_fill(cr);
 }
@@ -140,20 +162,20 @@ void DrawTopBar(cairo_t *cr) {
     cairo_rectangle(cr, 0, 23, 240, 1);
     cairo_fill(cr);
     for (int kind = 0; kind < 4; kind++) KindToken(cr, kind, 12 + 16 * kind, 12, 13);
-    // A clock face in front of "time:", which the game writes at x 90.
-    cairo_arc(cr, 80, 12, 6, 0, 2 * M_PI);
+    // A clock face in front of the well.
+    cairo_arc(cr, 78, 12, 6, 0, 2 * M_PI);
     Colour(cr, 0xE8ECF4);
     cairo_fill_preserve(cr);
     Colour(cr, INK);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
-    cairo_move_to(cr, 80, 12);
-    cairo_line_to(cr, 80, 7.8);
-    cairo_move_to(cr, 80, 12);
-    cairo_line_to(cr, 83, 13.5);
+    cairo_move_to(cr, 78, 12);
+    cairo_line_to(cr, 78, 7.8);
+    cairo_move_to(cr, 78, 12);
+    cairo_line_to(cr, 81, 13.5);
     cairo_stroke(cr);
-    // The game's time bar fills x 123..170, y 7..15.
-    Well(cr, 120, 4, 54, 15);
+    // The game writes "time:" from x 90 and fills its bar over x 123..170, y 7..15.
+    Well(cr, TIME_WELL);
 }
 
 void DrawScoreBox(cairo_t *cr) {
@@ -164,7 +186,7 @@ void DrawScoreBox(cairo_t *cr) {
     cairo_rectangle(cr, 0, 23, 45, 1);
     cairo_fill(cr);
     // Five digits land at x 3, y 6 of the box.
-    Well(cr, 0, 2, 44, 20);
+    Well(cr, SCORE_WELL);
 }
 
 void DrawPauseTitle(cairo_t *cr) {
@@ -227,14 +249,22 @@ void DrawTitle(cairo_t *cr) {
     TextPath(cr, motto, 8.5, (240 - mottoWidth) / 2, 74);
     Colour(cr, 0xBFD6F2);
     cairo_fill(cr);
-    // A pale panel behind the menu: the menu darkens parts of it to half, and
-    // its blue labels need a light ground to stand on after that.
-    RoundedRect(cr, 34.5, 86.5, 171, 123, 8);
-    Colour(cr, 0xE4EEFA, 0.72);
-    cairo_fill_preserve(cr);
-    Colour(cr, 0xFFFFFF, 0.9);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
+    // The card: the game darkens boxes of it to half and writes on it. Its
+    // white, darkened, is the lightest ground the blue labels can have. From
+    // the play page's level row down (device row 150), where a pressed arrow
+    // turns all white, the card is dark.
+    const Panel &card = MENU_CARD;
+    RoundedRect(cr, card.x + 2, card.y + 2, card.width, card.height, card.radius);
+    Colour(cr, 0x000000, 0.35);
+    cairo_fill(cr);
+    FramedPanel(cr, card, 0xF0F8F8, 0x9DB8DC);
+    cairo_save(cr);
+    RoundedRect(cr, card.x + 1, card.y + 1, card.width - 2, card.height - 2, card.radius - 1);
+    cairo_clip(cr);
+    cairo_rectangle(cr, card.x, 149, card.width, card.y + card.height - 149);
+    VerticalGradient(cr, 149, 0x2E4670, card.y + card.height, 0x1C2C4C);
+    cairo_fill(cr);
+    cairo_restore(cr);
     // Ground and road along the bottom, the four kinds driving home.
     cairo_rectangle(cr, 0, 212, 240, 28);
     Colour(cr, 0x3E7431);
@@ -247,4 +277,9 @@ void DrawTitle(cairo_t *cr) {
     cairo_rectangle(cr, 0, 232, 240, 1);
     cairo_fill(cr);
     for (int kind = 0; kind < 4; kind++) PlaceCar(cr, kind, 36 + 56 * kind, 226, 1);
+}
+
+const std::vector<Panel> &Panels() {
+    static const std::vector<Panel> panels = {MENU_CARD, TIME_WELL, SCORE_WELL};
+    return panels;
 }

@@ -103,6 +103,25 @@ void Chevron(cairo_t *cr, double x, double y) {
     cairo_stroke(cr);
 }
 
+// A depot's plate, the shape of its kind's mark, clear of the arrows above
+// and below it (rows 4.5 to 19.5).
+void KindPlatePath(cairo_t *cr, int kind) {
+    switch (kind) {
+    case 0:
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, MID, MID, 7.5, 0, 2 * M_PI);
+        break;
+    case 1: RoundedRect(cr, 4.5, 4.5, 15, 15, 1.5); break;
+    case 2:
+        cairo_move_to(cr, MID, 4.5);
+        cairo_line_to(cr, 21, 19.5);
+        cairo_line_to(cr, 3, 19.5);
+        cairo_close_path(cr);
+        break;
+    default: KindMarkPath(cr, 3, MID, MID, 15); break;
+    }
+}
+
 }   // namespace
 
 void DrawStraight(cairo_t *cr) {
@@ -181,8 +200,11 @@ void DrawDepot(cairo_t *cr, int kind) {
     // Arrows clear of the cell's edges, which show plain road like every tile's.
     Chevron(cr, MID, 1.8);
     Chevron(cr, MID, CELL - 4.4);
-    // The depot house in the kind's colour, the kind's mark on its roof.
-    RoundedRect(cr, 3.5, 4.5, 17, 15, 2.5);
+    // The depot's plate has the shape of the kind's mark and bears the mark:
+    // when a wave is near the game flashes the depot in inverted colours, and
+    // the inverted plate still shows the kind by its shapes. The blue kind's
+    // inverted colour is near the yellow kind's own.
+    KindPlatePath(cr, kind);
     cairo_pattern_t *shade = cairo_pattern_create_linear(0, 4.5, 0, 19.5);
     uint32_t colour = KindColour(kind);
     double r = ((colour >> 16) & 0xFF) / 255.0, g = ((colour >> 8) & 0xFF) / 255.0,
@@ -193,9 +215,10 @@ void DrawDepot(cairo_t *cr, int kind) {
     cairo_pattern_destroy(shade);
     cairo_fill_preserve(cr);
     Colour(cr, OUTLINE);
-    cairo_set_line_width(cr, 1);
+    cairo_set_line_width(cr, 1.2);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
-    KindMarkPath(cr, kind, MID, MID, 8);
+    KindMarkPath(cr, kind, MID, kind == 2 ? 14 : MID, 7);
     Colour(cr, WHITE);
     cairo_fill_preserve(cr);
     Colour(cr, OUTLINE);
