@@ -248,18 +248,29 @@ void Show(const std::string &name, const std::function<void()> &draw) {
     recording = false;
 }
 
-// The menu's page `page` and the page's arrows and button as a pen down highlights them.
+// The menu's page `page` and the page's arrows and button as a pen down
+// highlights them; the menu is entered once and its pages redrawn.
 void MenuPage(int page, const std::vector<std::pair<int, int>> &presses) {
+    if (s.state != MenuInput) {
+        s.state = MenuStart;
+        Idle();
+    }
     option = page;
-    s.state = MenuStart;
+    s.state = MenuDraw;
     Idle();
     for (auto [x, y] : presses) Event(Pen(EventPenDown, x, y));
 }
 
+// Level 1 from the menu's "play!", or again from the screens of play.
 void PlayLevelOne() {
     s.pack = 0;
     Level[0] = 0;
-    s.state = LevelStart;
+    if (s.state == MenuInput) {
+        option = 0;   // "play!" in place of the page shown
+        Event(Pen(EventPenUp, 80, 129));
+    } else {
+        s.state = LevelStart;
+    }
     Idle();   // the level starts
     Idle();   // and is drawn
 }
@@ -352,6 +363,8 @@ protected:
         StopApplication();
         ::testing::internal::GetCapturedStderr();
         FrmMainClose();
+        if (TBmp) _BmpDelete(TBmp);   // the end of the pack's picture
+        TBmp = nullptr;
         HeadlessAudioRemove();
         delete dir;
     }
