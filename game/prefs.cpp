@@ -83,7 +83,7 @@ int32_t isHiscore(uint32_t score) {
     int32_t rank = 0;
     while (rank < SCORE_SLOTS && table[rank] >= score) rank++;
     if (rank == SCORE_SLOTS) return 0;
-    memmove(&table[rank + 1], &table[rank], (SCORE_SLOTS - 1 - rank) * sizeof table[0]);
+    memmove(&table[rank + 1], &table[rank], size_t(SCORE_SLOTS - 1 - rank) * sizeof table[0]);
     table[rank] = score;
     for (int32_t i = rank; i < SCORE_SLOTS; i++) PutScore(i, table[i]);
     return rank + 1;

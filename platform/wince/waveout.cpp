@@ -200,7 +200,7 @@ void WaveOutMix(int16_t *out, int32_t count) {
         }
         for (uint32_t k = 0; k < chunk; k++) {
             int32_t value = sum[k] < -32768 ? -32768 : sum[k] > 32767 ? 32767 : sum[k];
-            out[offset + k] = int16_t(value);
+            out[uint32_t(offset) + k] = int16_t(value);
         }
     }
 }

@@ -9,7 +9,7 @@ static void PutLE(std::vector<uint8_t> &out, uint32_t value, int bytes) {
 std::vector<uint8_t> IndexRecord(const std::string &type, uint16_t id, uint32_t position,
                                  uint32_t length) {
     uint32_t code = 0;
-    for (int i = 0; i < 4; i++) code = (code << 8) | uint8_t(i < int(type.size()) ? type[i] : ' ');
+    for (size_t i = 0; i < 4; i++) code = (code << 8) | uint8_t(i < type.size() ? type[i] : ' ');
     std::vector<uint8_t> record;
     PutLE(record, code, 4);
     PutLE(record, id, 2);

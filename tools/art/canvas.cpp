@@ -31,9 +31,9 @@ std::vector<uint16_t> CanvasPixels(const Canvas &canvas, bool keyed) {
     const uint8_t *data = cairo_image_surface_get_data(canvas.surface);
     int stride = cairo_image_surface_get_stride(canvas.surface);
     std::vector<uint16_t> pixels;
-    pixels.reserve(size_t(canvas.width) * canvas.height);
+    pixels.reserve(size_t(canvas.width) * size_t(canvas.height));
     for (int y = 0; y < canvas.height; y++) {
-        const uint32_t *row = reinterpret_cast<const uint32_t *>(data + size_t(y) * stride);
+        const uint32_t *row = reinterpret_cast<const uint32_t *>(data + size_t(y) * size_t(stride));
         for (int x = 0; x < canvas.width; x++) {
             uint32_t argb = row[x];
             uint32_t alpha = argb >> 24, red = (argb >> 16) & 0xFF, green = (argb >> 8) & 0xFF,

@@ -177,8 +177,8 @@ private:
         if (kinds_[kind].line) return Fail(tokens[1].column, "kind " + std::to_string(kind) + " given twice");
         if (!Number(tokens[2], 0, kMaxByte, &waves) || !Number(tokens[3], 0, kMaxByte, &interval))
             return false;
-        bytes_[LEVEL_WAVES + kind] = uint8_t(waves);
-        bytes_[LEVEL_INTERVALS + kind] = uint8_t(interval);
+        bytes_[size_t(LEVEL_WAVES + kind)] = uint8_t(waves);
+        bytes_[size_t(LEVEL_INTERVALS + kind)] = uint8_t(interval);
         kinds_[kind] = {line_, tokens[2].column};
         return true;
     }
@@ -204,7 +204,7 @@ private:
             if (code >= DepotFirst && ++depots_ > MAX_DEPOTS)
                 return Fail(column, "an 11th depot: a level holds at most 10");
             if (code >= DepotFirst) hasDepot_[(code - DepotFirst) / 4] = true;
-            bytes_[LEVEL_TILES + rows_ * BOARD_COLUMNS + cells++] = code;
+            bytes_[size_t(LEVEL_TILES + rows_ * BOARD_COLUMNS + cells++)] = code;
         }
         if (cells < BOARD_COLUMNS)
             return Fail(lineEnd_, "row has " + std::to_string(cells) + " cells, a row holds 10");
@@ -221,7 +221,7 @@ private:
         if (rows_ < BOARD_ROWS)
             return Fail(lineEnd_, "the board has " + std::to_string(rows_) + " rows, it needs 9");
         for (int kind = 0; kind < CAR_KINDS; kind++) {
-            if (bytes_[LEVEL_WAVES + kind] && !hasDepot_[kind]) {
+            if (bytes_[size_t(LEVEL_WAVES + kind)] && !hasDepot_[kind]) {
                 line_ = kinds_[kind].line;
                 return Fail(kinds_[kind].column,
                             "kind " + std::to_string(kind) + " has waves but no depot on the board");
@@ -265,7 +265,7 @@ bool LevelToText(const CompiledLevel &level, std::string *text) {
     if (!level.title.empty()) out += "title " + level.title + "\n";
     out += "time " + std::to_string(level.bytes[LEVEL_TIME]) + "\n";
     for (int kind = 0; kind < CAR_KINDS; kind++) {
-        int waves = level.bytes[LEVEL_WAVES + kind], interval = level.bytes[LEVEL_INTERVALS + kind];
+        int waves = level.bytes[size_t(LEVEL_WAVES + kind)], interval = level.bytes[size_t(LEVEL_INTERVALS + kind)];
         if (waves || interval)
             out += "cars " + std::to_string(kind) + " " + std::to_string(waves) + " " +
                    std::to_string(interval) + "\n";
@@ -273,7 +273,7 @@ bool LevelToText(const CompiledLevel &level, std::string *text) {
     out += "board\n";
     for (int row = 0; row < BOARD_ROWS; row++) {
         for (int column = 0; column < BOARD_COLUMNS; column++) {
-            char character = TileCharacter(level.bytes[LEVEL_TILES + row * BOARD_COLUMNS + column]);
+            char character = TileCharacter(level.bytes[size_t(LEVEL_TILES + row * BOARD_COLUMNS + column)]);
             if (!character) return false;
             out += character;
             out += column + 1 < BOARD_COLUMNS ? ' ' : '\n';

@@ -18,7 +18,7 @@ std::string CellName(int column, int row) {
 }
 
 uint8_t TileAt(const LevelBytes &level, int column, int row) {
-    return level[LEVEL_TILES + row * BOARD_COLUMNS + column];
+    return level[size_t(LEVEL_TILES + row * BOARD_COLUMNS + column)];
 }
 
 // A curve's two open sides, as the direction a car moves when it enters from
@@ -120,7 +120,7 @@ std::vector<Route> TraceRoutes(const LevelBytes &level) {
         for (int column = 0; column < BOARD_COLUMNS; column++) {
             const uint8_t tile = TileAt(level, column, row);
             if (tile < DepotFirst || tile > DepotLast) continue;
-            if (level[LEVEL_WAVES + (tile - DepotFirst) / 4] == 0) continue;
+            if (level[size_t(LEVEL_WAVES + (tile - DepotFirst) / 4)] == 0) continue;
             routes.push_back(Trace(level, column, row));
         }
     }

@@ -28,7 +28,7 @@ public:
     explicit Progress(const LevelBytes &level) {
         for (const Route &route : TraceRoutes(level)) {
             const int depot = route.row * BOARD_COLUMNS + route.column;
-            cells_[Key(route.kind, depot, (level[depot] - DepotFirst) % 4)] = 0;
+            cells_[Key(route.kind, depot, (level[size_t(depot)] - DepotFirst) % 4)] = 0;
             for (size_t i = 0; i < route.steps.size(); i++) {
                 const RouteStep &step = route.steps[i];
                 const int cell = step.row * BOARD_COLUMNS + step.column;
