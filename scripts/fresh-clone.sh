@@ -120,8 +120,11 @@ follow() {
     case $1 in
     ./scripts/test.sh*) skip "$1" "the test command: this script is one of its tests" ;;
     ./scripts/play.sh*) start_game "$1" "$clone" 3600 ;;
+    "./build/vantorel --help"* | "./build/vantorel --version"*) run "$1" ;;
+    ./build/vantorel*) start_game "$1" "$clone" 60 ;;
     "cmake --install "*) install "$1" ;;
     sudo\ * | apt\ * | apt-get\ * | dpkg\ *) skip "$1" "installs a system package" ;;
+    ./scripts/web.sh*) skip "$1" "serves a page: the browser tests cover it" ;;
     *) fail "the README's command is not known here, give it a line in follow(): $1" ;;
     esac
 }
