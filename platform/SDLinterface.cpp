@@ -7,6 +7,7 @@
 #include <stdarg.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/device.h"
@@ -160,12 +161,36 @@ static void SyncDirectoryOf(const char *path) {
     close(fd);
 }
 
+// The mode a plain creation of the file would give it.
+static mode_t NewFileMode(void) {
+    static const mode_t mode = [] {
+        mode_t mask = umask(0);
+        umask(mask);
+        return mode_t(0644 & ~mask);
+    }();
+    return mode;
+}
+
+// A hidden file beside path with a name of its own: two programs saving the
+// same file never write into one temporary, and a writer killed midway leaves
+// a name of a recognisable shape.
+static int CreateTemporaryBeside(const char *path, char *temporary, size_t size) {
+    const char *slash = strrchr(path, '/');
+    int directory = slash ? int(slash - path) + 1 : 0;
+    int length = snprintf(temporary, size, "%.*s.%s.XXXXXX", directory, path, path + directory);
+    if (length < 0 || size_t(length) >= size) return -1;
+    int fd = mkstemp(temporary);
+    if (fd >= 0 && fchmod(fd, NewFileMode()) != 0) {
+        close(fd);
+        unlink(temporary);
+        return -1;
+    }
+    return fd;
+}
+
 int FileWriteAtomic(const char *path, const void *data, size_t size) {
-    // One fixed name: a save killed midway leaves a stray that the next save reuses.
     char temporary[600];
-    int length = snprintf(temporary, sizeof temporary, "%s.tmp", path);
-    if (length < 0 || size_t(length) >= sizeof temporary) return 0;
-    int fd = open(temporary, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = CreateTemporaryBeside(path, temporary, sizeof temporary);
     if (fd < 0) return 0;
     int ok = WriteAll(fd, data, size) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;

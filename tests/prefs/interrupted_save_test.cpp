@@ -1,4 +1,5 @@
-// A save killed at any moment leaves each file it writes wholly old or wholly new.
+// A save killed at any moment, alone or beside another instance saving into the
+// same folder, leaves each file it writes wholly one version.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -53,7 +54,13 @@ static std::atomic<int> *SharedSaveCount() {
     return page == MAP_FAILED ? nullptr : new (page) std::atomic<int>(0);
 }
 
-TEST_F(InterruptedSave, EveryFileIsWhollyOldOrWhollyNew) {
+// Saving children, killed at random moments hundreds of times: after each kill
+// every file holds wholly one of the two versions written. With two children
+// saving into one folder, neither may publish the other's unfinished file.
+class KilledSaves : public InterruptedSave, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KilledSaves, EveryFileIsWhollyOneVersion) {
+    const int children = GetParam();
     std::vector<Bytes> versions[2];
     for (int which : {1, 0}) {
         Prepare(which);
@@ -74,32 +81,44 @@ TEST_F(InterruptedSave, EveryFileIsWhollyOldOrWhollyNew) {
     for (int round = 0; round < 300; round++) {
         saves->store(0);
         const int wholeSaves = int(random() % 2);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int n = 1;; n ^= 1) {
-                Prepare(n);
-                SavePref();
-                saves->fetch_add(1);
+        std::vector<pid_t> savers;
+        for (int c = 0; c < children; c++) {
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                for (int n = 1 - c;; n ^= 1) {
+                    Prepare(n);
+                    SavePref();
+                    saves->fetch_add(1);
+                }
             }
+            savers.push_back(child);
         }
-        while (saves->load() < wholeSaves) usleep(20);
+        while (saves->load() < wholeSaves * children) usleep(20);
         usleep(useconds_t(random() % (2 * saveMicros + 1)));
-        kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child was killed, not ended";
+        for (pid_t child : savers) kill(child, SIGKILL);
+        for (pid_t child : savers) {
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the saving child was killed, not ended";
+        }
 
         const std::vector<Bytes> now = SavedContent();
         for (size_t f = 0; f < now.size(); f++) {
-            bool old = now[f] == versions[0][f], fresh = now[f] == versions[1][f];
-            ASSERT_TRUE(old || fresh) << SavedFiles[f] << " torn in round " << round << ", "
-                                      << now[f].size() << " bytes";
-            seen[fresh]++;
+            bool first = now[f] == versions[0][f], second = now[f] == versions[1][f];
+            ASSERT_TRUE(first || second) << SavedFiles[f] << " torn in round " << round << ", "
+                                         << now[f].size() << " bytes";
+            seen[second]++;
         }
     }
     munmap(saves, sizeof *saves);
-    // Kills landed both between saves of one game and of the other.
+    // Kills landed after saves of one game and of the other.
     EXPECT_GT(seen[0], 0);
     EXPECT_GT(seen[1], 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Savers, KilledSaves, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return info.param == 1 ? std::string("OneChild")
+                                                    : std::string("TwoChildrenInOneFolder");
+                         });
