@@ -318,7 +318,8 @@ static void WriteExport(const uint8_t *scores) {
     memcpy(file + 17, EXPORT_ID, sizeof EXPORT_ID);
     memcpy(file + 22, scores, SCORE_RECORD_SIZE);
     char path[512];
-    if (DirPath(path, sizeof path, "ZRHISCORES.BIN")) FileWriteAtomic(path, file, sizeof file);
+    // A copy of the score record: one that cannot be written costs nothing.
+    if (SavePath(path, sizeof path, "ZRHISCORES.BIN")) FileWriteAtomic(path, file, sizeof file);
 }
 
 void SavePref(void) {

@@ -2,6 +2,8 @@
 // files and preference records, windows, bitmaps and the copy to the display.
 #include "platform/SDLinterface.h"
 
+#include <ctype.h>
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdarg.h>
@@ -173,7 +175,7 @@ static mode_t NewFileMode(void) {
 
 // A hidden file beside path with a name of its own: two programs saving the
 // same file never write into one temporary, and a writer killed midway leaves
-// a name of a recognisable shape.
+// a name that FileRemoveLeftovers recognises.
 static int CreateTemporaryBeside(const char *path, char *temporary, size_t size) {
     const char *slash = strrchr(path, '/');
     int directory = slash ? int(slash - path) + 1 : 0;
@@ -195,11 +197,44 @@ int FileWriteAtomic(const char *path, const void *data, size_t size) {
     int ok = WriteAll(fd, data, size) && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     if (!ok || rename(temporary, path) != 0) {
+        int error = errno;   // the caller may report why
         unlink(temporary);
+        errno = error;
         return 0;
     }
     SyncDirectoryOf(path);
     return 1;
+}
+
+static int EndsWith(const char *text, size_t length, const char *end) {
+    size_t size = strlen(end);
+    return length >= size && memcmp(text + length - size, end, size) == 0;
+}
+
+// ".NAME.XXXXXX" for a NAME the game saves: a preference record, a pack's
+// progress or the high-score export.
+static int IsLeftover(const char *name) {
+    enum { UNIQUE = 6 };   // mkstemp's letters
+    size_t length = strlen(name);
+    if (name[0] != '.' || length < UNIQUE + 3 || name[length - UNIQUE - 1] != '.') return 0;
+    for (size_t i = length - UNIQUE; i < length; i++)
+        if (!isalnum(uint8_t(name[i]))) return 0;
+    const char *saved = name + 1;
+    size_t savedLength = length - UNIQUE - 2;
+    static const char EXPORT[] = "ZRHISCORES.BIN";
+    int isExport = savedLength == strlen(EXPORT) && memcmp(saved, EXPORT, savedLength) == 0;
+    return isExport || EndsWith(saved, savedLength, ".prf") || EndsWith(saved, savedLength, ".sav");
+}
+
+void FileRemoveLeftovers(const char *directory) {
+    DIR *folder = opendir(directory[0] ? directory : ".");
+    if (!folder) return;
+    while (dirent *entry = readdir(folder)) {
+        char path[600];
+        if (IsLeftover(entry->d_name) && JoinPath(path, sizeof path, directory, entry->d_name))
+            unlink(path);
+    }
+    closedir(folder);
 }
 
 static void PrefFileName(char *name, size_t size, uint16_t number) {
@@ -207,9 +242,9 @@ static void PrefFileName(char *name, size_t size, uint16_t number) {
 }
 
 int16_t PrefGetAppPreferences(uint32_t, uint16_t number, void *buffer, uint16_t *size, int) {
-    char name[16];
+    char name[16], path[512];
     PrefFileName(name, sizeof name, number);
-    FILE *file = fdiropen(name, "rb");
+    FILE *file = SavePath(path, sizeof path, name) ? fopen(path, "rb") : 0;
     if (!file) return 0;
     long length = fseek(file, 0, SEEK_END) == 0 ? ftell(file) : 0;
     if (length < 0) length = 0;
@@ -227,7 +262,7 @@ void PrefSetAppPreferences(uint32_t, uint16_t number, int16_t, const void *data,
                            int) {
     char name[16], path[512];
     PrefFileName(name, sizeof name, number);
-    if (DirPath(path, sizeof path, name)) FileWriteAtomic(path, data, size);
+    if (SavePath(path, sizeof path, name)) StoreSave(path, data, size);
 }
 
 int32_t MsgBox(const char *text) {
@@ -237,12 +272,23 @@ int32_t MsgBox(const char *text) {
 
 int32_t MsgBox_(int32_t, int32_t, const char *text) { return MsgBox(text); }
 
-void FatalError(const char *format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
+static void SayArguments(const char *format, va_list arguments) {
     fputs("vantorel: ", stderr);
     vfprintf(stderr, format, arguments);
     fputc('\n', stderr);
+}
+
+void SayLine(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    SayArguments(format, arguments);
+    va_end(arguments);
+}
+
+void FatalError(const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    SayArguments(format, arguments);
     va_end(arguments);
     exit(1);
 }

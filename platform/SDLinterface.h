@@ -78,10 +78,57 @@ void PrefSetAppPreferences(uint32_t creator, uint16_t number, int16_t version,
 // stop at any moment leaves the old content or the new, never a torn file.
 // Returns 1 when the new content is in place, 0 when the old file was left alone.
 int FileWriteAtomic(const char *path, const void *data, size_t size);
+// Removes what writers killed midway left in the directory (separator
+// included): only the temporary files of the game's own saves. Safe only while
+// no other copy saves there.
+void FileRemoveLeftovers(const char *directory);
+
+// ---- where the saves go ---------------------------------------------------------
+// The player's data folder, separator included; empty when there is none.
+extern char DataDirectory[256];
+// Where the preference records and the high-score export are read and written,
+// separator included: LocalDirectory in a self-contained folder that can be
+// written, else DataDirectory. SavesWritable is 0 when neither can be written;
+// SaveDirectory is then the first of them that holds saves, read but never
+// written.
+extern char SaveDirectory[256];
+extern int SavesWritable;
+// Saves that could not be written since the folders were chosen.
+extern int32_t SavesLost;
+// "$XDG_DATA_HOME/vantorel/", by default "$HOME/.local/share/vantorel/".
+const char *UserDataDirectory(void);
+// Chooses SaveDirectory, after SetProgramDirectories; creates the data folder
+// and its TrackPacks when the saves go there.
+void ChooseSaveDirectory(const char *dataDirectory);
+// Holds an advisory lock on a file in SaveDirectory while the program runs.
+// 0 when another running program holds it; 1 when locked, or nothing to lock.
+int LockSaveDirectory(void);
+// The program's start: chooses and locks the folder of saves, ends the program
+// when another copy holds it, clears leftovers, and says so when no folder can
+// be written.
+void OpenSaveDirectory(const char *dataDirectory);
+// SaveDirectory + name; 0 when it does not fit.
+int SavePath(char *path, size_t size, const char *name);
+// Writes a save with FileWriteAtomic; a save that fails is said on standard
+// error and counted in SavesLost.
+int StoreSave(const char *path, const void *data, size_t size);
+
+enum { PACK_FOLDERS = 3, PACK_FOLDER_SIZE = 256 };
+// The TrackPacks folders of the program, the archive and the data folder, in
+// that order: those that exist, a folder reached twice listed once.
+int ListPackFolders(char folders[PACK_FOLDERS][PACK_FOLDER_SIZE]);
+// 1 when a pack's progress file may lie beside it in this folder: it can be
+// written, and a program installed for the whole system writes only in the
+// player's data folder.
+int ProgressBesidePacks(const char *folder);
+// Creates the data folder when missing; 1 when it can be written.
+int MakeDataDirectory(void);
 
 int32_t MsgBox(const char *text);
 int32_t MsgBox_(int32_t first, int32_t second, const char *text);
 
+// One line on standard error, after the program's name.
+void SayLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The one fatal path: names what is missing on standard error, ends with status 1.
 [[noreturn]] void FatalError(const char *format, ...)
     __attribute__((format(printf, 1, 2)));

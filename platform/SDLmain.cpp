@@ -44,7 +44,8 @@ int32_t SDLCreaWin(void) {
         return -1;
     }
     PaintStrips();
-    SDL_WM_SetCaption("Vantorel", "Vantorel");
+    SDL_WM_SetCaption(SavesWritable ? "Vantorel" : "Vantorel: progress will not be saved",
+                      "Vantorel");
     SDL_EventState(SDL_SYSWMEVENT, SDL_IGNORE);
     SDL_EventState(SDL_ACTIVEEVENT, SDL_ENABLE);
     SDL_EventState(SDL_KEYDOWN, SDL_ENABLE);
@@ -80,10 +81,12 @@ int SDL_main(int argc, char **argv) {
         exit(1);
     }
     SetProgramDirectories(argv[0]);
+    OpenSaveDirectory(UserDataDirectory());
     // Nothing may be drawn to a missing screen: without one the program ends here.
     if (InitSDL(DEVICE_WIDTH, DEVICE_HEIGHT) < 0) exit(1);
     PilotMain(1);
-    exit(0);
+    // A stop that could not save is no success.
+    exit(SavesLost ? 1 : 0);
 }
 
 // The game finds its files beside the executable, wherever it was started from.

@@ -21,8 +21,9 @@ void SetProgramDirectories(const char *executablePath) {
     char packs[sizeof LocalDirectory + sizeof "TrackPacks"];
     snprintf(packs, sizeof packs, "%sTrackPacks", LocalDirectory);
     MultiByteToWideChar(CP_ACP, 0, packs, -1, PackDirectory, 256);
-    CreateDirectoryW(PackDirectory, 0);
     FindArchiveDirectory(SystemDataDirectory);
+    // Installed for the whole system, the program's folder is not the player's.
+    if (!InstalledSystemWide()) CreateDirectoryW(PackDirectory, 0);
 }
 
 // A picture wider or taller than its strip is cut to it, row by row.

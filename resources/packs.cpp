@@ -1,6 +1,7 @@
 // Track packs: discovery in the TrackPacks folder, the pack and level
 // catalogue, each pack's progress file, and their release at stop.
 #include <string.h>
+#include <strings.h>
 
 #include "game/GameState.h"
 #include "platform/SDLinterface.h"
@@ -65,12 +66,12 @@ static int AppendUnits(WCHAR *dst, size_t *at, const WCHAR *src) {
     return 1;
 }
 
-// PackDirectory, a separator, then name.
-static int PackPath(WCHAR *path, const WCHAR *name) {
+// The folder, a separator, then name.
+static int PackPath(WCHAR *path, const WCHAR *folder, const WCHAR *name) {
     static const WCHAR separator[] = {'/', 0};
     size_t at = 0;
     path[0] = 0;
-    return AppendUnits(path, &at, PackDirectory) && AppendUnits(path, &at, separator) &&
+    return AppendUnits(path, &at, folder) && AppendUnits(path, &at, separator) &&
            AppendUnits(path, &at, name);
 }
 
@@ -113,12 +114,21 @@ static void PutLE(uint8_t *bytes, uint32_t value, int count) {
     for (int i = 0; i < count; i++) bytes[i] = uint8_t(value >> (8 * i));
 }
 
-// The pack file's path with "sav" for its last three characters.
-static char *ProgressPath(const char *packPath) {
-    size_t length = strlen(packPath);
+static const char *FileName(const char *path) {
+    const char *slash = strrchr(path, '/');
+    return slash ? slash + 1 : path;
+}
+
+// The pack file's path with "sav" for its last three characters: beside the
+// pack when its folder may hold progress, else of the same name in the data
+// folder.
+static char *ProgressPath(const char *packPath, int besidePack) {
+    const char *directory = besidePack ? "" : DataDirectory;
+    const char *name = besidePack ? packPath : FileName(packPath);
+    size_t length = strlen(directory) + strlen(name);
     char *path = static_cast<char *>(Malloc(length + 1));
     if (!path) return 0;
-    memcpy(path, packPath, length - 3);
+    snprintf(path, length + 1, "%s%s", directory, name);
     memcpy(path + length - 3, "sav", 4);
     return path;
 }
@@ -149,7 +159,23 @@ static void ClampProgress(int32_t pack) {
     }
 }
 
-static void AddPack(const char *path) {
+// The files the packs were taken from, to pass over a name found again.
+static char PackFile[MAX_PACKS][MAX_PATH];
+
+// Pack files whose names differ only in case would share one progress file on
+// a folder that ignores case, and a name found again in a later folder is the
+// same pack again: the first one taken keeps the name.
+static int PassedOver(const char *path) {
+    for (int32_t pack = 1; pack < NBPACKS; pack++) {
+        if (strcasecmp(FileName(PackFile[pack]), FileName(path)) != 0) continue;
+        SayLine("track pack %s is passed over: %s has the same name", path, PackFile[pack]);
+        return 1;
+    }
+    return 0;
+}
+
+static void AddPack(const char *path, int progressBeside) {
+    if (PassedOver(path)) return;
     PrcDatabase *database = prcopen(path, 0);
     if (!database) return;
     PrcEntry *name = prcgetresource(database, NAME_TYPE, 0);
@@ -163,24 +189,35 @@ static void AddPack(const char *path) {
     NBLEVELS[pack] = LockLevels(database, Lvl_[pack]);
     memset(&ScoreTable[pack * SCORE_SLOTS], 0, SCORE_SLOTS * sizeof ScoreTable[0]);
     maxLevel[pack] = 0;
-    SaveFile[pack] = ProgressPath(path);
+    strcpy(PackFile[pack], path);
+    SaveFile[pack] = ProgressPath(path, progressBeside);
     if (SaveFile[pack]) ReadProgress(pack);
     ClampProgress(pack);
     NBPACKS = pack + 1;
 }
 
-static void FindPacks(void) {
+// The folder's pack files in name order.
+static void FindPacksIn(const char *folder) {
     static const WCHAR pattern[] = {'*', '.', 'p', 'd', 'b', 0};
-    WCHAR path[MAX_PATH];
-    if (!PackPath(path, pattern)) return;
+    WCHAR wideFolder[MAX_PATH], path[MAX_PATH];
+    if (!MultiByteToWideChar(CP_ACP, 0, folder, -1, wideFolder, MAX_PATH)) return;
+    if (!PackPath(path, wideFolder, pattern)) return;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(path, &found);
     if (search == INVALID_HANDLE_VALUE) return;
+    // Progress beside packs the game may not write goes to the data folder.
+    int beside = ProgressBesidePacks(folder) || !MakeDataDirectory();
     for (int more = 1; more && NBPACKS < MAX_PACKS; more = FindNextFileW(search, &found)) {
         char narrow[MAX_PATH];
-        if (PackPath(path, found.cFileName)) AddPack(WToChar(narrow, path));
+        if (PackPath(path, wideFolder, found.cFileName)) AddPack(WToChar(narrow, path), beside);
     }
     FindClose(search);
+}
+
+static void FindPacks(void) {
+    char folders[PACK_FOLDERS][PACK_FOLDER_SIZE];
+    int count = ListPackFolders(folders);
+    for (int i = 0; i < count; i++) FindPacksIn(folders[i]);
 }
 
 // Names and order of the track packs: each pack adds its number and its name's
@@ -219,13 +256,14 @@ static void WriteProgress(int32_t pack) {
     for (int i = 0; i < SCORE_SLOTS; i++) {
         PutLE(bytes + PROGRESS_SCORES + 4 * i, ScoreTable[pack * SCORE_SLOTS + i], 4);
     }
-    FileWriteAtomic(SaveFile[pack], bytes, sizeof bytes);
+    StoreSave(SaveFile[pack], bytes, sizeof bytes);
 }
 
 // Closing a database frees its name and levels: the catalogue row is emptied
 // with it, so nothing points into freed blocks.
 static void ForgetPack(int32_t pack) {
     PackName[pack] = 0;
+    PackFile[pack][0] = 0;
     PackDb[pack] = 0;
     NBLEVELS[pack] = 0;
     memset(Lvl_[pack], 0, sizeof Lvl_[pack]);

@@ -7,8 +7,10 @@
 #include "platform/device.h"
 
 // Sets up the program directory (directory + "/"), the track-pack folder, the
-// display window and the screen, and paints the strips when the archive has them.
-void HeadlessStart(const char *directory);
+// folder of saves (a data folder, separator included, is used only when given),
+// the display window and the screen, and paints the strips when the archive
+// has them. No lock is taken: tests and tools start many times in one process.
+void HeadlessStart(const char *directory, const char *dataDirectory = "");
 
 // Queues a raw event, delivered no earlier than virtual tick atTick.
 void HeadlessQueueEvent(const DeviceEvent &event, uint32_t atTick = 0);

@@ -2,12 +2,15 @@
 // a person would, and checked by screenshots against the archive's own pictures.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -165,11 +168,20 @@ public:
         EXPECT_TRUE(program_.Start({dir_.file("vantorel")}, {{"SDL_AUDIODRIVER=dummy"}, out_, "/"}));
     }
 
-    bool WaitForWindow() {
+    // Starts it as a player whose home is home and who can write only where
+    // any user can: as root, as nobody.
+    void StartAsPlayer(const std::string &home, const std::string &out) {
+        out_ = out;
+        std::vector<std::string> args = {dir_.file("vantorel")};
+        if (geteuid() == 0)
+            args.insert(args.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        EXPECT_TRUE(program_.Start(args, {{"SDL_AUDIODRIVER=dummy", "HOME=" + home, "XDG_DATA_HOME="}, out_, "/"}));
+    }
+
+    bool WaitForWindow(const std::string &title = "Vantorel") {
         bool shown = false;
-        WaitUntil([&] { return (shown = Sh("xdotool search --name '^Vantorel$' >/dev/null 2>&1") == 0) ||
-                               !program_.Running(); },
-                  StepLimit);
+        const std::string search = "xdotool search --name '^" + title + "$' >/dev/null 2>&1";
+        WaitUntil([&] { return (shown = Sh(search) == 0) || !program_.Running(); }, StepLimit);
         if (shown) Sh("xdotool mousemove 120 300");   // keep the pointer inside the window
         return shown;
     }
@@ -384,6 +396,67 @@ TEST_F(RealWindow, ADamagedSaveGivesTheMenu) {
     EXPECT_GE(Match(shot, 0, 24, menu), 0.99);
     Key("Escape");
     EXPECT_EQ(game.Wait(), 0) << game.Output();
+}
+
+// Every file under a folder, by path below it, with its bytes.
+std::map<std::string, std::vector<uint8_t>> Files(const std::string &folder) {
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (auto &entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file()) files[entry.path().string().substr(folder.size())] = ReadBytes(entry.path());
+    return files;
+}
+
+// Gives the folders back their write permission when the test ends, so they can go.
+struct Writable {
+    std::vector<std::string> folders;
+    ~Writable() {
+        for (const auto &folder : folders) Sh("chmod -R u+w '" + folder + "'");
+    }
+};
+
+// A copy its player cannot write keeps the saves in the player's data folder
+// and resumes from there; when that cannot be written either, the game says
+// so, plays, and ends with a non-zero status, every file as it was.
+TEST_F(RealWindow, WhereThePlayerCannotWriteTheSavesGoToTheDataFolder) {
+    TempDir home, logs;
+    Writable restore{{dir.path(), home.path()}};
+    chmod(home.path().c_str(), 0777);
+    chmod(logs.path().c_str(), 0777);
+    Sh("chmod -R a+rX,a-w '" + dir.path() + "'");
+    const std::string data = home.file(".local/share/vantorel/");
+    const Expected bar = TopBarPicture(), menu = MenuPicture();
+    auto inPlay = [&](const Shot &seen) { return Match(seen, 0, 24, bar) >= 0.99; };
+
+    game.StartAsPlayer(home.path(), logs.file("out.txt"));
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    ScreenWhen(logs, [&](const Shot &seen) { return Match(seen, 0, 24, menu) >= 0.99; });
+    Tap(DeviceX(80), DeviceY(125));   // play!
+    EXPECT_TRUE(inPlay(ScreenWhen(logs, inPlay)));
+    Key("Escape");
+    ASSERT_EQ(game.Wait(), 0) << game.Output();
+    EXPECT_EQ(fs::file_size(data + "pref0.prf"), 988u);
+    EXPECT_EQ(fs::file_size(data + "pref1.prf"), 40u);
+    EXPECT_EQ(fs::file_size(data + "ZRHISCORES.BIN"), 62u);
+    EXPECT_TRUE(fs::is_directory(data + "TrackPacks")) << "where the player's packs go";
+    EXPECT_FALSE(fs::exists(dir.file("pref0.prf"))) << "nothing beside the program";
+
+    game.StartAsPlayer(home.path(), logs.file("out.txt"));
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    EXPECT_TRUE(inPlay(ScreenWhen(logs, inPlay))) << "resumed in play";
+    Key("Escape");
+    ASSERT_EQ(game.Wait(), 0) << game.Output();
+
+    Sh("chmod -R a-w '" + home.path() + "'");
+    const auto program = Files(dir.path()), saves = Files(home.path());
+    game.StartAsPlayer(home.path(), logs.file("out.txt"));
+    ASSERT_TRUE(game.WaitForWindow("Vantorel: progress will not be saved")) << game.Output();
+    EXPECT_NE(game.Output().find("progress will not be saved"), std::string::npos) << game.Output();
+    EXPECT_TRUE(inPlay(ScreenWhen(logs, inPlay))) << "the saves are still read";
+    Key("Escape");
+    EXPECT_EQ(game.Wait(), 1) << game.Output();
+    EXPECT_NE(game.Output().find("could not save " + data + "pref0.prf"), std::string::npos) << game.Output();
+    EXPECT_TRUE(Files(dir.path()) == program) << "the program's folder changed";
+    EXPECT_TRUE(Files(home.path()) == saves) << "the data folder changed";
 }
 
 TEST_F(RealWindow, AMissingArchiveIsNamed) {

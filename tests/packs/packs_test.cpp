@@ -4,10 +4,14 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "game/GameState.h"
+#include "platform/SDLinterface.h"
+#include "platform/headless/headless.h"
 #include "platform/wince/wince.h"
 #include "prc/pdb_bytes.h"
 #include "resources/prc/prc.h"
@@ -242,6 +246,88 @@ TEST_F(Packs, ProgressFileIsThePackFileEndingInSav) {
     EXPECT_EQ(std::string(SaveFile[1]), PackFile("X.sav"));
     ReleasePacks();
     EXPECT_EQ(ReadBytes(PackFile("X.sav")).size(), 44u);
+}
+
+// Names that differ only in case would share one progress file where case is
+// ignored ("x.PDB" and "x.pdb" even here): the first in name order is taken,
+// each other one passed over with one line saying which.
+TEST_F(Packs, NamesDifferingOnlyInCaseAreTakenOnce) {
+    AddPack("x.pdb", "lower");
+    AddPack("x.PDB", "upper extension");
+    AddPack("X.pdb", "upper name");
+    AddPack("y.pdb", "other");
+    testing::internal::CaptureStderr();
+    SearchDBPACKS();
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(NBPACKS, 3);
+    EXPECT_STREQ(PackName[1], "upper name");
+    EXPECT_STREQ(PackName[2], "other");
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 2) << said;
+    for (const char *passedOver : {"x.PDB", "x.pdb"})
+        EXPECT_NE(said.find(PackFile(passedOver) + " is passed over"), std::string::npos) << said;
+    ReleasePacks();
+    EXPECT_TRUE(FileExists(PackFile("X.sav")));
+    EXPECT_FALSE(FileExists(PackFile("x.sav"))) << "no progress written for a pack passed over";
+}
+
+// Packs are looked for beside the program, beside the archive and in the data
+// folder, in that order, a name found again later passed over. Progress lies
+// beside a pack where the game may write, else in the data folder.
+TEST(PackFolders, ProgramArchiveAndDataFolderInThatOrder) {
+    const struct {
+        const char *what;
+        bool systemLayout;
+        std::vector<std::string> names, progress, passedOver;
+    } cases[] = {
+        {"self-contained: the archive is the program's",
+         false,
+         {"b-program", "m-program", "A-data", "c-data"},
+         {"program/TrackPacks/b.sav", "program/TrackPacks/m.sav", "data/TrackPacks/A.sav",
+          "data/TrackPacks/c.sav"},
+         {"data/TrackPacks/m.pdb"}},
+        {"system layout: only the data folder is written",
+         true,
+         {"b-program", "m-program", "a-share", "c-data"},
+         {"data/b.sav", "data/m.sav", "data/a.sav", "data/TrackPacks/c.sav"},
+         {"share/TrackPacks/B.pdb", "data/TrackPacks/A.PDB", "data/TrackPacks/m.pdb"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir base;
+        const std::vector<std::pair<std::string, std::string>> files = {
+            {"program/TrackPacks/b.pdb", "b-program"}, {"program/TrackPacks/m.pdb", "m-program"},
+            {"share/TrackPacks/a.pdb", "a-share"},     {"share/TrackPacks/B.pdb", "B-share"},
+            {"data/TrackPacks/c.pdb", "c-data"},       {"data/TrackPacks/A.PDB", "A-data"},
+            {"data/TrackPacks/m.pdb", "m-data"},
+        };
+        for (const char *folder : {"program", "share", "data"})
+            ASSERT_TRUE(std::filesystem::create_directories(base.file(folder) + "/TrackPacks"));
+        WriteTestArchive(base.file("share"), {{"test", 1, {1}}});
+        for (const auto &[file, name] : files) WriteBytes(base.file(file), PackBytes(name, Ids(2)));
+
+        ResetArchive();
+        HeadlessStart(base.file("program").c_str());
+        if (c.systemLayout) FindArchiveDirectory((base.file("share") + "/").c_str());
+        ChooseSaveDirectory((base.file("data") + "/").c_str());
+        memset(&s, 0, sizeof s);
+        testing::internal::CaptureStderr();
+        SearchDBPACKS();
+        const std::string said = testing::internal::GetCapturedStderr();
+        std::vector<std::string> names, progress;
+        for (int32_t p = 1; p < NBPACKS; p++) {
+            names.push_back(PackName[p]);
+            progress.push_back(SaveFile[p] ? std::string(SaveFile[p]).substr(base.path().size() + 1) : "");
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(progress, c.progress);
+        EXPECT_EQ(size_t(std::count(said.begin(), said.end(), '\n')), c.passedOver.size()) << said;
+        for (const std::string &file : c.passedOver)
+            EXPECT_NE(said.find(base.file(file) + " is passed over"), std::string::npos) << said;
+        ReleasePacks();
+        for (const std::string &file : c.progress)
+            EXPECT_EQ(ReadBytes(base.file(file)).size(), 44u) << file;
+    }
+    ResetArchive();
 }
 
 struct ProgressCase {

@@ -15,23 +15,38 @@ sounds() {
     [ "$(tr -d '\000' <"$1" 2>/dev/null | head -c 1 | wc -c)" -eq 1 ]
 }
 
-# Runs the program in $1 from the root folder until a stop request; checks the saves.
-# The request comes once the menu plays its music, as a system's comes to a
-# program long started: SDL can lose a stop request in the middle of its start.
-run_and_stop() {
-    mix=$dir/mix.raw
-    (cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$mix" SDL_DISKAUDIODELAY=64 \
-        exec "$1/vantorel") >"$1/out" 2>&1 &
+# start_game FOLDER LOGS [RUNNER...]: starts the program of FOLDER from the root
+# folder, through RUNNER when given, its output in LOGS/out and its sound in
+# LOGS/mix.raw; returns once the menu plays its music. A stop request comes
+# then, as a system's comes to a program long started: SDL can lose one in the
+# middle of its start.
+start_game() {
+    game=$1
+    logs=$2
+    shift 2
+    rm -f "$logs/mix.raw"
+    (cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$logs/mix.raw" \
+        SDL_DISKAUDIODELAY=64 exec "$@" "$game/vantorel") >"$logs/out" 2>&1 &
     pid=$!
     deadline=$(($(date +%s) + 30))
-    until sounds "$mix"; do
+    until sounds "$logs/mix.raw"; do
         kill -0 $pid 2>/dev/null || break
-        [ "$(date +%s)" -lt $deadline ] || fail "no menu music: $(cat "$1/out")"
+        [ "$(date +%s)" -lt $deadline ] || fail "no menu music: $(cat "$logs/out")"
         sleep 0.05
     done
+}
+
+# stop_game: a stop request to the started program; its exit status in $status.
+stop_game() {
     kill -TERM $pid 2>/dev/null || true
     status=0
     wait $pid || status=$?
+}
+
+# Runs the program in $1 until a stop request; checks the saves beside it.
+run_and_stop() {
+    start_game "$1" "$1"
+    stop_game
     [ $status -eq 0 ] || fail "status $status: $(cat "$1/out")"
     [ -d "$1/TrackPacks" ] || fail "no TrackPacks folder beside the program"
     [ "$(stat -c %s "$1/pref0.prf")" -eq 988 ] || fail "pref0.prf is not 988 bytes"
@@ -80,6 +95,44 @@ options)
         grep -q "^usage: vantorel" "$dir/err" || fail "$bad: no usage on standard error"
         [ ! -s "$dir/out" ] || fail "$bad: wrote on standard output"
     done
+    ;;
+second-copy)
+    # A second copy started on the same saves says so and ends with 1; the
+    # lock of a copy killed outright does not keep the next one out.
+    start_game "$dir" "$dir"
+    first=$pid
+    status=0
+    (cd / && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 30 "$dir/vantorel") >"$dir/second" 2>&1 || status=$?
+    [ $status -eq 1 ] || fail "the second copy: status $status, expected 1: $(cat "$dir/second")"
+    grep -q "already running" "$dir/second" || fail "the second copy does not say why: $(cat "$dir/second")"
+    kill -KILL $first
+    wait $first || true
+    run_and_stop "$dir"
+    ;;
+nothing-writable)
+    # Earlier saves beside a copy that neither its player nor the data folder
+    # lets write: the game says so, plays, and ends with a non-zero status,
+    # every file as it was. Run as a user other than root, who writes anywhere.
+    game=$dir/game
+    mkdir "$game" "$dir/home" "$dir/logs"
+    cp "$program" "$build/index.bin" "$build/data.bin" "$game/"
+    run_and_stop "$game"
+    rm "$game/out" "$game/mix.raw"
+    chmod -R a-w "$game" "$dir/home"
+    chmod 755 "$dir"
+    chmod 777 "$dir/logs"
+    before=$(cd "$game" && ls -lAR --time-style=full-iso && find . -type f -exec md5sum {} +)
+    runner=env
+    [ "$(id -u)" -ne 0 ] || runner="setpriv --reuid=65534 --regid=65534 --clear-groups env"
+    # shellcheck disable=SC2086
+    start_game "$game" "$dir/logs" $runner HOME="$dir/home" XDG_DATA_HOME=
+    grep -q "progress will not be saved" "$dir/logs/out" || fail "nothing said at start: $(cat "$dir/logs/out")"
+    stop_game
+    [ $status -ne 0 ] || fail "status 0 after a stop that saved nothing"
+    grep -q "could not save" "$dir/logs/out" || fail "nothing said at the stop: $(cat "$dir/logs/out")"
+    after=$(cd "$game" && ls -lAR --time-style=full-iso && find . -type f -exec md5sum {} +)
+    [ "$before" = "$after" ] || fail "the program's folder changed: $before / $after"
+    [ -z "$(ls -A "$dir/home")" ] || fail "something was written in the home folder"
     ;;
 *) fail "unknown case $case_name" ;;
 esac

@@ -1,0 +1,243 @@
+// Where the saves go: the data folder from the environment, the choice between
+// the program's folder and the data folder, the lock against a second running
+// copy, the writer's leftovers and a save that cannot be written.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/SDLinterface.h"
+#include "platform/device.h"
+#include "support/support.h"
+
+namespace {
+
+// Sets or unsets an environment variable for the life of the object.
+class Environment {
+public:
+    Environment(const char *name, const char *value) : name_(name) {
+        const char *old = getenv(name);
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        Set(value);
+    }
+    ~Environment() { Set(had_ ? old_.c_str() : nullptr); }
+
+private:
+    void Set(const char *value) {
+        if (value) setenv(name_, value, 1);
+        else unsetenv(name_);
+    }
+    const char *name_;
+    bool had_;
+    std::string old_;
+};
+
+TEST(DataFolder, FromXdgDataHomeElseFromHome) {
+    const struct {
+        const char *xdg, *home, *expected;
+    } cases[] = {
+        {"/x/data", "/home/p", "/x/data/vantorel/"},
+        {nullptr, "/home/p", "/home/p/.local/share/vantorel/"},
+        {"", "/home/p", "/home/p/.local/share/vantorel/"},
+        {"relative/data", "/home/p", "/home/p/.local/share/vantorel/"},
+        {nullptr, nullptr, ""},
+        {nullptr, "relative", ""},
+    };
+    for (const auto &c : cases) {
+        Environment xdg("XDG_DATA_HOME", c.xdg), home("HOME", c.home);
+        EXPECT_STREQ(UserDataDirectory(), c.expected)
+            << "XDG_DATA_HOME " << (c.xdg ? c.xdg : "unset") << ", HOME " << (c.home ? c.home : "unset");
+    }
+}
+
+// Runs the steps in a child process that can write only where any user can:
+// as root it becomes nobody first, since root writes anywhere. Returns what
+// the child wrote to its output, or "<the child failed>".
+std::string AsUnprivileged(void (*steps)(const std::string &base, FILE *out), const std::string &base) {
+    int fds[2];
+    if (pipe(fds) != 0) return "<no pipe>";
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        FILE *out = fdopen(fds[1], "w");
+        steps(base, out);
+        fclose(out);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "<the child failed>";
+}
+
+struct FolderCase {
+    const char *what;
+    bool systemLayout, programWritable, homeWritable, dataKnown;
+    const char *savedIn;   // "program", "data" or "" before the start
+    const char *saves;   // "program", "data"
+    bool writable;
+};
+
+const FolderCase *currentCase;
+
+// The program in base/program, the player's home in base/home, the system's
+// data folder base/share; prints the folder chosen, whether it can be written
+// and whether the data folder's TrackPacks exists.
+void ChooseFolders(const std::string &base, FILE *out) {
+    SetProgramDirectories((base + "/program/vantorel").c_str());
+    if (currentCase->systemLayout) FindArchiveDirectory((base + "/share/").c_str());
+    const std::string data = base + "/home/.local/share/vantorel/";
+    ChooseSaveDirectory(currentCase->dataKnown ? data.c_str() : "");
+    std::string saves = SaveDirectory;
+    if (saves == base + "/program/") saves = "program";
+    if (saves == data) saves = "data";
+    struct stat info;
+    bool packs = stat((data + "TrackPacks").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    fprintf(out, "%s %d%s", saves.c_str(), SavesWritable, packs ? " with TrackPacks" : "");
+}
+
+TEST(SaveFolder, BesideAWritableSelfContainedProgramElseInTheDataFolder) {
+    const FolderCase cases[] = {
+        {"self-contained, writable", false, true, true, true, "data", "program", true},
+        {"self-contained, read-only", false, false, true, true, "program", "data", true},
+        {"system layout, its folder writable", true, true, true, true, "program", "data", true},
+        {"system layout", true, false, true, true, "", "data", true},
+        {"self-contained, nothing writable", false, false, false, true, "", "program", false},
+        {"nothing writable, saves beside the program", false, false, false, true, "program", "program", false},
+        {"nothing writable, saves in the data folder", false, false, false, true, "data", "data", false},
+        {"system layout, nothing writable", true, false, false, true, "program", "data", false},
+        {"read-only, no data folder known", false, false, true, false, "", "program", false},
+    };
+    for (const FolderCase &c : cases) {
+        TempDir base;
+        chmod(base.path().c_str(), 0755);
+        for (const char *folder : {"program", "home", "share"}) mkdir(base.file(folder).c_str(), 0755);
+        WriteTestArchive(base.file("share"), {{"test", 1, {1}}});
+        const std::string data = base.file("home/.local/share/vantorel");
+        if (std::string(c.savedIn) == "program") WriteBytes(base.file("program/pref0.prf"), {7});
+        if (std::string(c.savedIn) == "data") {
+            std::filesystem::create_directories(data);
+            WriteBytes(data + "/pref0.prf", {7});
+        }
+        chmod(base.file("program").c_str(), c.programWritable ? 0777 : 0555);
+        for (const std::string &home : {base.file("home"), base.file("home/.local"),
+                                        base.file("home/.local/share"), data})
+            chmod(home.c_str(), c.homeWritable ? 0777 : 0555);
+        currentCase = &c;
+        std::string expected = std::string(c.saves) + " " + (c.writable ? "1" : "0");
+        if (c.writable && std::string(c.saves) == "data") expected += " with TrackPacks";
+        EXPECT_EQ(AsUnprivileged(ChooseFolders, base.path()), expected) << c.what;
+    }
+}
+
+class Lock : public ::testing::Test {
+protected:
+    void SetUp() override { StartHeadlessIn(dir); }
+    void TearDown() override {
+        StartHeadlessIn(elsewhere);
+        LockSaveDirectory();   // lets go of the test's lock
+    }
+    // 1 when a new open file can take the lock: nobody holds it.
+    bool Free() const {
+        int fd = open(dir.file("vantorel.lock").c_str(), O_RDWR);
+        if (fd < 0) return false;
+        bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        close(fd);
+        return free;
+    }
+    // LockSaveDirectory's answer in a child process on the same folder.
+    static int LockInAChild() {
+        fflush(nullptr);
+        pid_t child = fork();
+        if (child == 0) _exit(LockSaveDirectory());
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    TempDir dir, elsewhere;
+};
+
+TEST_F(Lock, HeldWhileTheProgramRunsAndRefusedToASecond) {
+    ASSERT_EQ(SavesWritable, 1);
+    EXPECT_EQ(LockSaveDirectory(), 1);
+    EXPECT_FALSE(Free()) << "the lock is held";
+    EXPECT_EQ(LockInAChild(), 0) << "a second program on the same saves is refused";
+    StartHeadlessIn(elsewhere);
+    EXPECT_EQ(LockSaveDirectory(), 1);
+    EXPECT_TRUE(Free()) << "choosing another folder lets go of the first";
+}
+
+TEST_F(Lock, AKilledHolderDoesNotBlockTheNextStart) {
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        char answer = char('0' + LockSaveDirectory());
+        if (write(ready[1], &answer, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    char answer = 0;
+    ASSERT_EQ(read(ready[0], &answer, 1), 1);
+    EXPECT_EQ(answer, '1');
+    EXPECT_FALSE(Free()) << "the child holds the lock";
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    EXPECT_TRUE(FileExists(dir.file("vantorel.lock"))) << "the file stays behind";
+    EXPECT_EQ(LockSaveDirectory(), 1);
+}
+
+TEST(Leftovers, OnlyTheTemporaryFilesOfTheGamesSavesGo) {
+    TempDir dir;
+    const std::vector<std::string> leftovers = {".pref0.prf.Ab3dE1", ".ZRHISCORES.BIN.x1y2z3",
+                                                ".rings.sav.QQQQQQ", ".prefa.prf.000000"};
+    const std::vector<std::string> kept = {
+        "pref0.prf",         ".pref0.prf",         ".pref0.prf.Ab3dE",   ".pref0.prf.Ab3dE1x",
+        ".notes.txt.Ab3dE1", ".config.hidden",     "rings.sav.Ab3dE1",   ".pref0.prf.Ab-dE1",
+        ".ZRHISCORES.BIN",   ".zrhiscores.bin.x1y2z3", ".sav.Ab3dE1", "rings.pdb",
+    };
+    for (const auto &name : leftovers) WriteBytes(dir.file(name), {1});
+    for (const auto &name : kept) WriteBytes(dir.file(name), {2});
+    FileRemoveLeftovers((dir.path() + "/").c_str());
+    for (const auto &name : leftovers) EXPECT_FALSE(FileExists(dir.file(name))) << name;
+    for (const auto &name : kept) EXPECT_TRUE(FileExists(dir.file(name))) << name;
+}
+
+TEST(StoreSave, AFailedSaveIsSaidAndCounted) {
+    TempDir dir;
+    StartHeadlessIn(dir);
+    EXPECT_EQ(SavesLost, 0);
+    EXPECT_EQ(StoreSave(dir.file("kept.sav").c_str(), "ab", 2), 1);
+    EXPECT_EQ(ReadBytes(dir.file("kept.sav")), (std::vector<uint8_t>{'a', 'b'}));
+    EXPECT_EQ(SavesLost, 0);
+
+    const std::string lost = dir.file("gone/lost.sav");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(StoreSave(lost.c_str(), "ab", 2), 0);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(SavesLost, 1);
+    EXPECT_EQ(said, "vantorel: could not save " + lost + ": No such file or directory\n");
+    StartHeadlessIn(dir);
+    EXPECT_EQ(SavesLost, 0) << "counted afresh for each start";
+}
+
+}  // namespace
