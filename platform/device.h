@@ -37,7 +37,8 @@ void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height);
 
 // Start-up steps both backends share.
 // LocalDirectory from the executable's full path, the track-pack folder beside
-// it, created when missing, and the folder the archive is read from.
+// it, created when missing, the folder the archive is read from, and the folder
+// of saves as if no data folder were known (ChooseSaveDirectory again with one).
 void SetProgramDirectories(const char *executablePath);
 // The two strips of the screen from 'back' #3 (top) and #2 (bottom), when the
 // archive has them, then the whole screen shown.

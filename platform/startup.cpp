@@ -24,6 +24,7 @@ void SetProgramDirectories(const char *executablePath) {
     FindArchiveDirectory(SystemDataDirectory);
     // Installed for the whole system, the program's folder is not the player's.
     if (!InstalledSystemWide()) CreateDirectoryW(PackDirectory, 0);
+    ChooseSaveDirectory("");
 }
 
 // A picture wider or taller than its strip is cut to it, row by row.

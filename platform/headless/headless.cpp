@@ -72,7 +72,7 @@ void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height) {
 void HeadlessStart(const char *directory, const char *dataDirectory) {
     std::string executable = std::string(directory) + "/vantorel";
     SetProgramDirectories(executable.c_str());
-    ChooseSaveDirectory(dataDirectory);
+    if (dataDirectory[0]) ChooseSaveDirectory(dataDirectory);
     memset(screenPixels, 0, sizeof screenPixels);
     rVIDEO_BASE = screenPixels;
     VIDEO_BASE = screenPixels + TOP_STRIP_ROWS * DEVICE_WIDTH;

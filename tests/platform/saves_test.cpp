@@ -144,6 +144,7 @@ TEST(SaveFolder, BesideAWritableSelfContainedProgramElseInTheDataFolder) {
         std::string expected = std::string(c.saves) + " " + (c.writable ? "1" : "0");
         if (c.writable && std::string(c.saves) == "data") expected += " with TrackPacks";
         EXPECT_EQ(AsUnprivileged(ChooseFolders, base.path()), expected) << c.what;
+        std::system(("chmod -R u+w '" + base.path() + "'").c_str());   // so it can go
     }
 }
 
