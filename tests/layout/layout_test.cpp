@@ -79,6 +79,7 @@ struct Known {
 };
 std::vector<Known> known;
 
+// Logical to device pixels, as the platform scales every box.
 int Device(int32_t logical) { return (3 * logical) / 2; }
 
 bool Overlaps(const Box &a, const Box &b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; }
