@@ -102,7 +102,8 @@ int LockSaveDirectory(void) {
     char path[sizeof SaveDirectory + sizeof LOCK_FILE];
     if (!SavesWritable || !SavePath(path, sizeof path, LOCK_FILE)) return 1;
     // The kernel lets go of the lock when its holder ends, however it ends.
-    lockFile = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Read-only, so another player's lock file in a shared folder locks too.
+    lockFile = open(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (lockFile < 0 || flock(lockFile, LOCK_EX | LOCK_NB) == 0) return 1;
     int held = errno == EWOULDBLOCK;
     close(lockFile);
@@ -117,16 +118,17 @@ void OpenSaveDirectory(const char *dataDirectory) {
     if (SavesWritable) {
         char packs[sizeof SaveDirectory + sizeof PACK_FOLDER + 1];
         FileRemoveLeftovers(SaveDirectory);
-        if (SavePath(packs, sizeof packs, "TrackPacks/")) FileRemoveLeftovers(packs);
+        snprintf(packs, sizeof packs, "%s%s/", SaveDirectory, PACK_FOLDER);
+        FileRemoveLeftovers(packs);
         return;
     }
     const char *data = DataDirectory[0] ? DataDirectory : "(no HOME or XDG_DATA_HOME)";
     if (InstalledSystemWide())
         SayLine("the data folder %s cannot be written: progress will not be saved", data);
     else
-        SayLine("neither the program's folder %s nor the data folder %s can be written: progress "
-            "will not be saved",
-            LocalDirectory[0] ? LocalDirectory : ".", data);
+        SayLine("neither the program's folder %s nor the data folder %s can be written: "
+                "progress will not be saved",
+                LocalDirectory[0] ? LocalDirectory : ".", data);
 }
 
 int StoreSave(const char *path, const void *data, size_t size) {

@@ -1,4 +1,4 @@
-// Track packs: discovery in the TrackPacks folder, the pack and level
+// Track packs: discovery in the TrackPacks folders, the pack and level
 // catalogue, each pack's progress file, and their release at stop.
 #include <string.h>
 #include <strings.h>
@@ -162,9 +162,10 @@ static void ClampProgress(int32_t pack) {
 // The files the packs were taken from, to pass over a name found again.
 static char PackFile[MAX_PACKS][MAX_PATH];
 
-// Pack files whose names differ only in case would share one progress file on
-// a folder that ignores case, and a name found again in a later folder is the
-// same pack again: the first one taken keeps the name.
+// Pack files whose names differ only in case can share one progress file
+// ("x.PDB" and "x.pdb" both keep x.sav, and any two do where case is ignored),
+// and a name found again in a later folder is the same pack again: the first
+// one taken keeps the name.
 static int PassedOver(const char *path) {
     for (int32_t pack = 1; pack < NBPACKS; pack++) {
         if (strcasecmp(FileName(PackFile[pack]), FileName(path)) != 0) continue;
