@@ -1,0 +1,312 @@
+// The real program on a desktop's screen: windows of two and three times the
+// device's size, full screen, the switch between them, the focus going to
+// another window, minimising, and the window's icon.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/GameState.h"
+#include "platform/headless/headless.h"
+#include "resources/resources.h"
+#include "support/support.h"
+#include "support/xsession.h"
+#include "window.h"
+// Last: Xlib's macros (None, Status, ...) would clash with the names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A screen on which a window of three times 240 x 320 fits; the default window
+// is twice the size (three times would take more than 85 % of 1024 rows).
+constexpr int ScreenWidth = 1280, ScreenHeight = 1024;
+const Placement FullScreen = {3, (ScreenWidth - 720) / 2, (ScreenHeight - 960) / 2};
+const std::string WholeScreen = "1280x1024+0+0";
+
+// The screen point that shows a device point.
+int ScreenX(const Placement &at, int deviceX) { return at.left + at.zoom * deviceX + at.zoom / 2; }
+int ScreenY(const Placement &at, int deviceY) { return at.top + at.zoom * deviceY + at.zoom / 2; }
+void TapDevice(const Placement &at, int deviceX, int deviceY) { Tap(ScreenX(at, deviceX), ScreenY(at, deviceY)); }
+
+std::string GameWindow() {
+    std::string id = CommandOutput("xdotool search --name '^Vantorel$' | head -n 1");
+    return id.substr(0, id.find('\n'));
+}
+
+// The game's window's size, as "WIDTHxHEIGHT".
+std::string WindowSize() {
+    std::istringstream lines(CommandOutput("xdotool getwindowgeometry --shell " + GameWindow()));
+    std::string line, width, height;
+    while (std::getline(lines, line)) {
+        if (line.rfind("WIDTH=", 0) == 0) width = line.substr(6);
+        if (line.rfind("HEIGHT=", 0) == 0) height = line.substr(7);
+    }
+    return width + "x" + height;
+}
+
+// The first level's first crossing and the code it starts with.
+struct Crossing {
+    int cell = -1, code = 0;
+    int Switched() const { return code == CrossingOpenH ? CrossingOpenV : CrossingOpenH; }
+    int DeviceX() const { return 24 * (cell % 10) + 12; }
+    int DeviceY() const { return 48 + 24 * (cell / 10) + 12; }
+};
+
+Crossing FirstCrossing() {
+    Crossing crossing;
+    uint8_t *level = DmGetResource(RscType("lvl_"), 0);
+    if (!level) return crossing;
+    crossing.cell = FindCell(level + 4, {CrossingOpenH, CrossingOpenV});
+    if (crossing.cell >= 0) crossing.code = level[4 + crossing.cell];
+    Free(level);
+    return crossing;
+}
+
+// The pause picture over the darkened board.
+double PauseShown(const Shot &shot, const Placement &at) {
+    static const Expected title = OnlyInk(Picture("imag", 2));
+    return Match(shot, ::DeviceX(47) - 1, ::DeviceY(45) - 1, title, at);
+}
+
+class Desktop : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        x = new XSession(std::to_string(ScreenWidth) + "x" + std::to_string(ScreenHeight) + "x24");
+    }
+    static void TearDownTestSuite() { delete x; }
+    void SetUp() override {
+        if (!fs::exists(Build + "/vantorel")) GTEST_SKIP() << "no program built";
+        ASSERT_TRUE(x->Started()) << "cannot start Xvfb";
+        game.Install();
+        StartHeadlessIn(dir);   // the expected pictures, from the same archive
+        crossing = FirstCrossing();
+        ASSERT_GE(crossing.cell, 0) << "the first level has no crossing";
+    }
+
+    // From the menu into the first level, seen at the placement.
+    void Play(const Placement &at, const std::string &area) {
+        const Expected bar = TopBarPicture();
+        TapDevice(at, ::DeviceX(80), ::DeviceY(125));   // "play!"
+        Shot shot = ScreenWhen(dir, [&](const Shot &seen) {
+            return Match(seen, 0, 24, bar, at) >= 0.99 && CellMatch(seen, crossing.cell, crossing.code, at) >= 0.9;
+        }, area);
+        ASSERT_GE(Match(shot, 0, 24, bar, at), 0.99) << "no level in play";
+    }
+
+    // Taps the crossing and waits until it shows code; paused, it never does.
+    Shot SwitchCrossing(const Placement &at, int code, const std::string &area) {
+        TapDevice(at, crossing.DeviceX(), crossing.DeviceY());
+        Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return CellMatch(seen, crossing.cell, code, at) >= 0.9; },
+                               area);
+        ExpectCell(shot, crossing.cell, code, 0.9, at);
+        return shot;
+    }
+
+    // The strips and the title picture of the menu, each device pixel a zoom x zoom block.
+    Shot ExpectStripsAndTitle(const Placement &at, const std::string &area) {
+        const Expected top = Picture("back", 3), bottom = Picture("back", 2), menu = MenuPicture();
+        Shot shot = ScreenWhen(dir, [&](const Shot &seen) {
+            return Match(seen, 0, 0, top, at) == 1 && Match(seen, 0, 264, bottom, at) == 1 &&
+                   Match(seen, 0, 24, menu, at) == 1;
+        }, area);
+        EXPECT_EQ(Match(shot, 0, 0, top, at), 1);
+        EXPECT_EQ(Match(shot, 0, 264, bottom, at), 1);
+        EXPECT_EQ(Match(shot, 0, 24, menu, at), 1);
+        return shot;
+    }
+
+    static XSession *x;
+    TempDir dir;
+    Game game{dir};
+    Crossing crossing;
+};
+
+XSession *Desktop::x;
+
+TEST_F(Desktop, AZoomedWindowShowsEveryDevicePixelAsASquareAndTakesTapsAtTheZoomedPlace) {
+    struct {
+        const char *how;
+        std::vector<std::string> arguments, environment;
+        int zoom;
+    } cases[] = {
+        {"--zoom 1", {"--zoom", "1"}, {}, 1},
+        {"the default for 1024 rows", {}, {}, 2},
+        {"VANTOREL_ZOOM=3", {}, {"VANTOREL_ZOOM=3"}, 3},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        const Placement at = {c.zoom, 0, 0};
+        const std::string area = std::to_string(240 * c.zoom) + "x" + std::to_string(320 * c.zoom) + "+0+0";
+        game.Start(c.arguments, c.environment);
+        ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+        EXPECT_EQ(WindowSize(), std::to_string(240 * c.zoom) + "x" + std::to_string(320 * c.zoom));
+
+        Shot shot = ExpectStripsAndTitle(at, area);
+
+        // A wheel turn over the crossing is no tap; a tap at its zoomed place switches it.
+        Play(at, area);
+        Sh("xdotool mousemove " + std::to_string(ScreenX(at, crossing.DeviceX())) + " " +
+           std::to_string(ScreenY(at, crossing.DeviceY())) + " click 4");
+        shot = SwitchCrossing(at, crossing.Switched(), area);
+        EXPECT_LT(PauseShown(shot, at), 0.5);
+
+        PressKey("Escape");
+        EXPECT_EQ(game.Wait(), 0) << game.Output();
+        fs::remove(dir.file("pref0.prf"));   // the next case starts at the menu
+    }
+}
+
+TEST_F(Desktop, FullScreenCentresTheScreenOnBlackAndItsBorderTakesNoTaps) {
+    game.Start({"--fullscreen"});
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    Shot shot = ExpectStripsAndTitle(FullScreen, WholeScreen);
+    ASSERT_EQ(shot.width, ScreenWidth);
+    int lit = 0;
+    for (int y = 0; y < shot.height; y++)
+        for (int x = 0; x < shot.width; x++) {
+            bool border = x < FullScreen.left || x >= FullScreen.left + 720 || y < FullScreen.top ||
+                          y >= FullScreen.top + 960;
+            const uint8_t *p = shot.At(x, y);
+            lit += border && (p[0] | p[1] | p[2]) != 0;
+        }
+    EXPECT_EQ(lit, 0) << "pixels of the border that are not black";
+
+    Play(FullScreen, WholeScreen);
+    // Beside the close mark, the bottom strip and the crossing's row: taken to
+    // the nearest device pixel, each would end, pause or switch something.
+    Tap(FullScreen.left + 720 + 20, FullScreen.top / 2);
+    Tap(FullScreen.left / 2, FullScreen.top + 3 * 300);
+    Tap(FullScreen.left / 2, ScreenY(FullScreen, crossing.DeviceY()));
+    Tap(ScreenX(FullScreen, 120), ScreenHeight - FullScreen.top / 2);
+    // The taps are taken in order: once the crossing shows switched, the border's have been seen.
+    shot = SwitchCrossing(FullScreen, crossing.Switched(), WholeScreen);
+    EXPECT_LT(PauseShown(shot, FullScreen), 0.5) << "a tap on the border paused the game";
+    EXPECT_TRUE(game.Running()) << game.Output();
+
+    // F11 goes back to the window, Alt+Enter to full screen again; neither pauses,
+    // though the pointer, in the middle of the screen, is outside the window.
+    // While paused a tap on the crossing would not switch it.
+    Sh("xdotool mousemove " + std::to_string(ScreenWidth / 2) + " " + std::to_string(ScreenHeight / 2));
+    PressKey("F11");
+    ASSERT_TRUE(WaitUntil([] { return WindowSize() == "480x640"; }, StepLimit)) << WindowSize();
+    const Placement window = {2, 0, 0};
+    shot = SwitchCrossing(window, crossing.code, WholeScreen);
+    EXPECT_LT(PauseShown(shot, window), 0.5) << "F11 paused the game";
+    // Without a window manager the keys go to the window under the pointer.
+    Sh("xdotool mousemove 120 300");
+    PressKey("alt+Return");
+    ASSERT_TRUE(WaitUntil([] { return WindowSize() == "1280x1024"; }, StepLimit)) << WindowSize();
+    shot = SwitchCrossing(FullScreen, crossing.Switched(), WholeScreen);
+    EXPECT_LT(PauseShown(shot, FullScreen), 0.5) << "Alt+Enter paused the game";
+
+    PressKey("Escape");
+    EXPECT_EQ(game.Wait(), 0) << game.Output();
+}
+
+// A second client's window, as another program on the desktop.
+class OtherWindow {
+public:
+    OtherWindow() : display_(XOpenDisplay(nullptr)) {
+        if (!display_) return;
+        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 800, 100, 200, 200, 0, 0, 0);
+        XMapWindow(display_, window_);
+        XSync(display_, False);
+    }
+    ~OtherWindow() {
+        if (display_) XCloseDisplay(display_);
+    }
+    std::string Id() const { return std::to_string(window_); }
+
+private:
+    Display *display_;
+    Window window_ = 0;
+};
+
+// Another window taking the keyboard, and the game's window unmapped as a window
+// manager does when it minimises: each pauses, nothing ends, "continue" resumes.
+TEST_F(Desktop, LosingTheFocusOrBeingMinimisedPauses) {
+    const Placement window = {2, 0, 0};
+    const std::string area = "480x640+0+0";
+    game.Start();
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    Play(window, area);
+    const std::string ours = GameWindow();
+    OtherWindow other;
+
+    struct {
+        const char *what;
+        std::string away, back;
+    } cases[] = {
+        {"the focus goes to another window", "xdotool windowfocus --sync " + other.Id(),
+         "xdotool windowfocus --sync " + ours},
+        {"the window is unmapped", "xdotool windowunmap --sync " + ours, "xdotool windowmap --sync " + ours},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Sh(c.away), 0);
+        ASSERT_EQ(Sh(c.back), 0);
+        Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return PauseShown(seen, window) >= 0.95; }, area);
+        EXPECT_GE(PauseShown(shot, window), 0.95);
+        EXPECT_TRUE(game.Running()) << game.Output();
+        TapDevice(window, ::DeviceX(80), ::DeviceY(86));   // "continue"
+        shot = ScreenWhen(dir, [&](const Shot &seen) { return seen.width > 0 && PauseShown(seen, window) < 0.5; },
+                          area);
+        EXPECT_LT(PauseShown(shot, window), 0.5);
+    }
+    // Still in play: a tap switches the crossing.
+    SwitchCrossing(window, crossing.Switched(), area);
+    PressKey("Escape");
+    EXPECT_EQ(game.Wait(), 0) << game.Output();
+}
+
+// The icon the window offers the taskbar: the archive's icon picture, its
+// transparent colour left out by the mask.
+TEST_F(Desktop, TheWindowCarriesTheGamesIcon) {
+    const Expected icon = Picture("icon", 0);
+    ASSERT_GT(icon.width, 0) << "no icon in the archive";
+    game.Start();
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+
+    Display *display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XWMHints *hints = XGetWMHints(display, std::stoul(GameWindow()));
+    ASSERT_NE(hints, nullptr);
+    ASSERT_TRUE(hints->flags & IconPixmapHint);
+    ASSERT_TRUE(hints->flags & IconMaskHint);
+    XImage *picture = XGetImage(display, hints->icon_pixmap, 0, 0, unsigned(icon.width), unsigned(icon.height),
+                                AllPlanes, ZPixmap);
+    XImage *mask = XGetImage(display, hints->icon_mask, 0, 0, unsigned(icon.width), unsigned(icon.height), 1,
+                             XYPixmap);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_NE(mask, nullptr);
+    const uint16_t key = icon.pixels[0];
+    int wrong = 0, transparent = 0;
+    for (int y = 0; y < icon.height; y++)
+        for (int x = 0; x < icon.width; x++) {
+            uint16_t expected = icon.pixels[size_t(y) * size_t(icon.width) + size_t(x)];
+            bool shown = XGetPixel(mask, x, y) != 0;
+            transparent += !shown;
+            if (shown != (expected != key)) {
+                wrong++;
+                continue;
+            }
+            unsigned long rgb = XGetPixel(picture, x, y);
+            const uint8_t seen[3] = {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)};
+            wrong += shown && !Near(seen, expected);
+        }
+    EXPECT_EQ(wrong, 0) << "icon pixels that differ from the archive's picture";
+    EXPECT_GT(transparent, 0) << "the corners are transparent";
+    XDestroyImage(picture);
+    XDestroyImage(mask);
+    XFree(hints);
+    XCloseDisplay(display);
+    PressKey("Escape");
+    EXPECT_EQ(game.Wait(), 0) << game.Output();
+}
+
+}  // namespace
