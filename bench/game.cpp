@@ -5,11 +5,9 @@
 // times outside Google Benchmark, for instruction counts under callgrind
 // (scripts/callgrind.sh), which counts only inside RunCase.
 #include <benchmark/benchmark.h>
-#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -20,6 +18,7 @@
 #include "platform/headless/headless.h"
 #include "platform/video.h"
 #include "resources/resources.h"
+#include "tool_files.h"
 
 namespace fs = std::filesystem;
 
@@ -185,11 +184,7 @@ void Measure(benchmark::State &state, const Case &c) {
 // A private copy of the archive and packs beside this program, so the progress
 // files that releasing the resources writes stay out of the build.
 std::string CopyGameFiles(void) {
-    char self[PATH_MAX];
-    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0) return "";
-    self[length] = 0;
-    fs::path build = fs::path(self).parent_path();
+    fs::path build = ProgramDirectory("");
     char pattern[] = "/tmp/vantorel-bench-XXXXXX";
     if (!mkdtemp(pattern)) return "";
     fs::path dir = pattern;

@@ -12,6 +12,7 @@
 #include "resources/prc/prc.h"
 #include "resources/resources.h"
 #include "tests/prc/pdb_bytes.h"
+#include "tool_files.h"
 
 using pdb::operator+;
 
@@ -62,10 +63,10 @@ void BM_DiscoverPacks(benchmark::State &state) {
     for (int i = 0; i < MAX_PACKS - 1; i++) {
         char name[16];
         snprintf(name, sizeof name, "pack%02d", i);
-        pdb::Bytes bytes = FullPack(name);
-        FILE *file = fopen((packs + name + ".pdb").c_str(), "wb");
-        fwrite(bytes.data(), 1, bytes.size(), file);
-        fclose(file);
+        if (!WriteFileBytes(packs + name + ".pdb", FullPack(name))) {
+            state.SkipWithError("cannot write the packs");
+            return;
+        }
     }
     for (auto _ : state) {
         s = GameState{};

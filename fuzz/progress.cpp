@@ -2,12 +2,11 @@
 // back to the pack's levels, and written again at release.
 #include <string.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "fuzz/harness.h"
 #include "game/GameState.h"
 #include "resources/resources.h"
+#include "tool_files.h"
 
 enum { PROGRESS_BYTES = 44, SAMPLE_PACK_LEVELS = 3 };
 
@@ -64,8 +63,8 @@ static void CheckRead(const uint8_t *data, size_t size) {
 
 // The file written at release is whole and says what the catalogue held.
 static void CheckWritten(uint16_t max, uint16_t level, const uint32_t *scores) {
-    std::ifstream in(FuzzDirectory() + "/" + PROGRESS_FILE, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    ReadFileBytes(FuzzDirectory() + "/" + PROGRESS_FILE, &bytes);
     FUZZ_CHECK(bytes.size() == PROGRESS_BYTES);
     FUZZ_CHECK(LittleEndian(&bytes[0], 2) == max && LittleEndian(&bytes[2], 2) == level);
     for (int i = 0; i < SCORE_SLOTS; i++) FUZZ_CHECK(LittleEndian(&bytes[4 + 4 * size_t(i)], 4) == scores[i]);

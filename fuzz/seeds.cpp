@@ -6,8 +6,6 @@
 #include <stdio.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 
 #include "fuzz/harness.h"
@@ -15,20 +13,20 @@
 #include "game/GameState.h"
 #include "game/main.h"
 #include "resources/resources.h"
+#include "tool_files.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 static Bytes Read(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    Bytes bytes;
+    ReadFileBytes(path.string(), &bytes);
+    return bytes;
 }
 
 static void Write(const fs::path &path, const Bytes &bytes) {
     fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
+    if (!WriteFileBytes(path.string(), bytes)) {
         fprintf(stderr, "vantorel-fuzz-seeds: cannot write %s\n", path.c_str());
         exit(1);
     }

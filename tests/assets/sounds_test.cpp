@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "adpcm_encoder.h"
 #include "resources/resources.h"
 #include "sound/samples.h"
 #include "support/built_archive.h"
+#include "support/support.h"
 #include "synth.h"
 
 namespace {
@@ -47,12 +46,11 @@ double SignalToNoise(const std::vector<int16_t> &signal, const std::vector<int16
 }
 
 Score MenuScore() {
-    std::ifstream file(std::string(VANTOREL_SOURCE_DIR) + "/assets/sounds/menu.score");
-    std::stringstream text;
-    text << file.rdbuf();
     Score score;
     std::string error;
-    EXPECT_TRUE(ParseScore(text.str(), "menu.score", &score, &error)) << error;
+    EXPECT_TRUE(ParseScore(ReadText(std::string(VANTOREL_SOURCE_DIR) + "/assets/sounds/menu.score"), "menu.score",
+                           &score, &error))
+        << error;
     return score;
 }
 

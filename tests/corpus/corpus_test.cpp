@@ -5,20 +5,16 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "fuzz/harness.h"
+#include "support/support.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
 
-Bytes ReadAll(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes ReadAll(const fs::path &path) { return ReadBytes(path.string()); }
 
 std::vector<fs::path> FilesIn(const fs::path &dir, const std::string &extension) {
     std::vector<fs::path> files;

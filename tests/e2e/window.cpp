@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 #include "game/GameState.h"
 #include "gif/giflib.h"
@@ -160,8 +159,7 @@ int Game::Wait() {
 }
 
 std::string Game::Output() const {
-    std::ifstream in(out_);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return ReadText(out_);
 }
 
 void Tap(int x, int y) {

@@ -76,9 +76,7 @@ private:
 
     void Walk(const std::string &file, const std::string &chain, bool lowRoom) {
         if (!seen_.insert(file).second) return;
-        std::ifstream in(root_ / file);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (const Include &include : IncludesOf(text)) {
+        for (const Include &include : IncludesOf(ReadText((root_ / file).string()))) {
             std::string header = include.angled ? "" : Resolve(file, include.name);
             std::string reached = chain + (header.empty() ? ": " + include.name : " > " + header);
             if (header.empty()) {

@@ -456,13 +456,7 @@ TEST_F(Layout, EveryTextStandsOutFromTheGroundBeneath) {
 TEST_F(Layout, TheContrastTableInDocsIsUpToDate) {
     const std::string path = std::string(VANTOREL_SOURCE_DIR) + "/docs/assets.md";
     const std::string begin = "<!-- contrast table -->\n", end = "<!-- end of contrast table -->";
-    std::string doc;
-    {
-        std::ifstream in(path);
-        std::stringstream text;
-        text << in.rdbuf();
-        doc = text.str();
-    }
+    std::string doc = ReadText(path);
     size_t from = doc.find(begin), to = doc.find(end);
     ASSERT_NE(from, std::string::npos) << path << " has no " << begin;
     ASSERT_NE(to, std::string::npos) << path << " has no " << end;

@@ -7,6 +7,7 @@
 #include "levels_fixture.h"
 #include "routes.h"
 #include "search.h"
+#include "support/support.h"
 
 namespace {
 

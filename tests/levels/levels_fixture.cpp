@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 CompiledLevel LevelFromRows(const std::string &header, const std::vector<std::string> &rows) {
     std::string text = header + "board\n";
@@ -17,11 +15,6 @@ CompiledLevel LevelFromRows(const std::string &header, const std::vector<std::st
     LevelError error;
     EXPECT_TRUE(CompileLevel(text, "fixture", &level, &error)) << error.Describe();
     return level;
-}
-
-std::string ReadText(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::string> DefaultLevelFiles() {

@@ -10,7 +10,5 @@
 // its "time" and "cars" lines.
 CompiledLevel LevelFromRows(const std::string &header, const std::vector<std::string> &rows);
 
-std::string ReadText(const std::string &path);
-
 // assets/levels/*.lvl in pack order.
 std::vector<std::string> DefaultLevelFiles();

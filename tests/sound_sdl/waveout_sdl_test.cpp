@@ -8,14 +8,13 @@
 #include <vector>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <stdlib.h>
 #include <unistd.h>
 
 #include "platform/wince/waveout.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -90,8 +89,8 @@ protected:
     void TearDown() override { unlink(file_.c_str()); }
     // The device's output from its first sound on, once every stream is closed.
     std::vector<int16_t> Heard() {
-        std::ifstream in(file_, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes;
+        ReadFileBytes(file_, &bytes);
         std::vector<int16_t> samples(bytes.size() / 2);
         memcpy(samples.data(), bytes.data(), 2 * samples.size());
         size_t first = 0;

@@ -5,11 +5,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/headless/headless.h"
 #include "resources/resources.h"
+#include "tool_files.h"
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "vantorel-test-XXXXXX").string();
@@ -25,14 +24,19 @@ TempDir::~TempDir() {
 }
 
 std::vector<uint8_t> ReadBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    ReadFileBytes(path, &bytes);
+    return bytes;
+}
+
+std::string ReadText(const std::string &path) {
+    std::string text;
+    ReadFileText(path, &text);
+    return text;
 }
 
 void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    ASSERT_TRUE(out.good()) << "cannot write " << path;
+    ASSERT_TRUE(WriteFileBytes(path, bytes)) << "cannot write " << path;
 }
 
 bool FileExists(const std::string &path) { return std::filesystem::exists(path); }

@@ -20,7 +20,9 @@ private:
     std::string path_;
 };
 
+// A whole file; empty when it cannot be read.
 std::vector<uint8_t> ReadBytes(const std::string &path);
+std::string ReadText(const std::string &path);
 void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 bool FileExists(const std::string &path);
 // What a shell command writes to its standard output.

@@ -1,6 +1,6 @@
 #include "archive_writer.h"
 
-#include <fstream>
+#include "tool_files.h"
 
 static void PutLE(std::vector<uint8_t> &out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; i++) out.push_back(uint8_t(value >> (8 * i)));
@@ -16,12 +16,6 @@ std::vector<uint8_t> IndexRecord(const std::string &type, uint16_t id, uint32_t 
     PutLE(record, position, 4);
     PutLE(record, length, 4);
     return record;
-}
-
-bool WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(out);
 }
 
 std::string WriteArchive(const std::vector<ArchiveEntry> &entries, const std::string &indexPath,

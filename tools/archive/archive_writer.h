@@ -15,9 +15,6 @@ struct ArchiveEntry {
 std::string WriteArchive(const std::vector<ArchiveEntry> &entries, const std::string &indexPath,
                          const std::string &dataPath);
 
-// Writes bytes to a file, replacing it; false when that fails.
-bool WriteFileBytes(const std::string &path, const std::vector<uint8_t> &bytes);
-
 // The 14-byte index record of a resource at this position.
 std::vector<uint8_t> IndexRecord(const std::string &type, uint16_t id, uint32_t position,
                                  uint32_t length);

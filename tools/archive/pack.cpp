@@ -1,23 +1,23 @@
 // vantorel-pack MANIFEST INDEX DATA
 // Each manifest line is "type id file": the file's bytes become that resource.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "archive_writer.h"
+#include "tool_files.h"
 
 int main(int argc, char **argv) {
     if (argc != 4) {
         std::fprintf(stderr, "usage: %s MANIFEST INDEX DATA\n", argv[0]);
         return 2;
     }
-    std::ifstream manifest(argv[1]);
-    if (!manifest) {
+    std::string text;
+    if (!ReadFileText(argv[1], &text)) {
         std::fprintf(stderr, "%s: cannot read\n", argv[1]);
         return 1;
     }
     std::vector<ArchiveEntry> entries;
+    std::istringstream manifest(text);
     std::string line;
     for (int number = 1; std::getline(manifest, line); number++) {
         if (line.empty()) continue;
@@ -29,13 +29,11 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "%s:%d: expected \"type id file\"\n", argv[1], number);
             return 1;
         }
-        std::ifstream file(path, std::ios::binary);
-        if (!file) {
+        if (!ReadFileBytes(path, &entry.bytes)) {
             std::fprintf(stderr, "%s:%d: cannot read %s\n", argv[1], number, path.c_str());
             return 1;
         }
         entry.id = uint16_t(id);
-        entry.bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
         entries.push_back(std::move(entry));
     }
     std::string error = WriteArchive(entries, argv[2], argv[3]);

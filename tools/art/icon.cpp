@@ -4,11 +4,11 @@
 // pixel's colour is, goes into the archive for the window's icon.
 #include <cstdio>
 
-#include "archive_writer.h"
 #include "canvas.h"
 #include "gif_writer.h"
 #include "pictures.h"
 #include "quantise.h"
+#include "tool_files.h"
 
 int main(int argc, char **argv) {
     if (argc != 3) {

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "archive_writer.h"
 #include "canvas.h"
 #include "gif_writer.h"
 #include "pictures.h"
 #include "quantise.h"
+#include "tool_files.h"
 
 int main(int argc, char **argv) {
     if (argc != 3) {

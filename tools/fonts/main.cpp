@@ -5,6 +5,7 @@
 #include <string>
 
 #include "font_compiler.h"
+#include "tool_files.h"
 
 int main(int argc, char **argv) {
     if (argc != 5) {
@@ -17,10 +18,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    FILE *out = std::fopen(argv[4], "wb");
-    bool ok = out && std::fwrite(font.data(), 1, font.size(), out) == font.size();
-    if (out && std::fclose(out) != 0) ok = false;
-    if (!ok) {
+    if (!WriteFileBytes(argv[4], font)) {
         std::fprintf(stderr, "%s: cannot write\n", argv[4]);
         return 1;
     }

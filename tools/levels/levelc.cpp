@@ -2,24 +2,21 @@
 // Compiles a level text into its 99-byte description; refuses a level whose
 // routes cannot work, so a broken level never reaches the archive.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "level_text.h"
 #include "routes.h"
+#include "tool_files.h"
 
 int main(int argc, char **argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s LEVEL OUT\n", argv[0]);
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (!ReadFileText(argv[1], &text)) {
         std::fprintf(stderr, "%s: cannot read\n", argv[1]);
         return 1;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     CompiledLevel level;
     LevelError error;
     if (!CompileLevel(text, argv[1], &level, &error)) {
@@ -29,12 +26,8 @@ int main(int argc, char **argv) {
     std::vector<std::string> problems = RouteProblems(level.bytes);
     for (const std::string &problem : problems) std::fprintf(stderr, "%s: %s\n", argv[1], problem.c_str());
     if (!problems.empty()) return 1;
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(level.bytes.data()), std::streamsize(level.bytes.size()));
-    out.close();
-    if (!out) {
+    if (!WriteFileBytes(argv[2], std::vector<uint8_t>(level.bytes.begin(), level.bytes.end()))) {
         std::fprintf(stderr, "%s: cannot write\n", argv[2]);
-        std::remove(argv[2]);
         return 1;
     }
     return 0;

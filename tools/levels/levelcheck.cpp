@@ -6,52 +6,32 @@
 // FILE. The exit status is 1 when any level fails.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "checker.h"
+#include "tool_files.h"
 
 namespace {
-
-bool ReadFile(const std::string &path, std::string *text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
-bool WriteFile(const std::string &path, const std::string &text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    return bool(out);
-}
-
-std::string Directory(const char *program) {
-    std::string path = program;
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
 
 const char kDocStart[] = "<!-- level report -->";
 const char kDocEnd[] = "<!-- end of level report -->";
 
 bool UpdateDoc(const std::string &path, const std::string &report) {
     std::string doc;
-    if (!ReadFile(path, &doc)) return false;
+    if (!ReadFileText(path, &doc)) return false;
     size_t start = doc.find(kDocStart), end = doc.find(kDocEnd);
     if (start == std::string::npos || end == std::string::npos || end < start) return false;
     start += std::strlen(kDocStart);
-    return WriteFile(path, doc.substr(0, start) + "\n" + report + doc.substr(end));
+    return WriteFileText(path, doc.substr(0, start) + "\n" + report + doc.substr(end));
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
     bool search = false;
-    std::string archive = Directory(argv[0]), doc;
+    std::string archive = ProgramDirectory(argv[0]), doc;
     std::vector<std::string> files;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
@@ -74,19 +54,19 @@ int main(int argc, char **argv) {
     bool allGood = true;
     for (const std::string &file : files) {
         std::string text;
-        if (!ReadFile(file, &text)) {
+        if (!ReadFileText(file, &text)) {
             std::fprintf(stderr, "%s: cannot read\n", file.c_str());
             return 1;
         }
         LevelCheck check;
         const std::string schedulePath = SchedulePath(file);
         std::string scheduleText;
-        ReadFile(schedulePath, &scheduleText);
+        ReadFileText(schedulePath, &scheduleText);
         if (!CheckLevel(file, text, scheduleText, search, &check)) {
             std::fprintf(stderr, "%s\n", check.failure.c_str());
             return 1;
         }
-        if (check.searched && check.won && !WriteFile(schedulePath, check.scheduleText)) {
+        if (check.searched && check.won && !WriteFileText(schedulePath, check.scheduleText)) {
             std::fprintf(stderr, "%s: cannot write\n", schedulePath.c_str());
             return 1;
         }

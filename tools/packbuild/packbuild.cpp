@@ -9,13 +9,12 @@
 // levels are played on (index.bin, data.bin); the default is the builder's
 // own folder.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "checker.h"
 #include "pack_image.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -26,14 +25,8 @@ struct Options {
     std::vector<std::string> levels;
 };
 
-std::string Directory(const char *program) {
-    std::string path = program;
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
 bool ParseArguments(int argc, char **argv, Options *options) {
-    options->archive = Directory(argv[0]);
+    options->archive = ProgramDirectory(argv[0]);
     std::vector<std::string> plain;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
@@ -53,13 +46,6 @@ bool ParseArguments(int argc, char **argv, Options *options) {
     options->output = plain[1];
     options->levels.assign(plain.begin() + 2, plain.end());
     return true;
-}
-
-bool ReadText(const std::string &path, std::string *text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
 }
 
 // The game the levels are played on, for as long as the build runs; the
@@ -90,11 +76,11 @@ bool Judge(const std::string &path, const LevelCheck &check, bool allowUnwinnabl
 
 bool LoadLevel(const std::string &path, bool allowUnwinnable, LevelBytes *bytes) {
     std::string text, schedule;
-    if (!ReadText(path, &text)) {
+    if (!ReadFileText(path, &text)) {
         std::fprintf(stderr, "%s: cannot read\n", path.c_str());
         return false;
     }
-    ReadText(SchedulePath(path), &schedule);   // none is a schedule to search for
+    ReadFileText(SchedulePath(path), &schedule);   // none is a schedule to search for
     LevelCheck check;
     if (!CheckLevel(path, text, schedule, true, &check)) {
         std::fprintf(stderr, "%s\n", check.failure.c_str());
@@ -102,19 +88,6 @@ bool LoadLevel(const std::string &path, bool allowUnwinnable, LevelBytes *bytes)
     }
     *bytes = check.level.bytes;
     return Judge(path, check, allowUnwinnable);
-}
-
-// Through a temporary file and a rename, so a failed build leaves no pack behind.
-bool WriteFile(const std::string &path, const std::vector<uint8_t> &bytes) {
-    std::string temporary = path + ".tmp";
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -151,7 +124,7 @@ int main(int argc, char **argv) {
         levels.push_back(bytes);
     }
     if (!good) return 1;
-    if (!WriteFile(options.output, PackImage(options.name, levels))) {
+    if (!WriteFileBytes(options.output, PackImage(options.name, levels))) {
         std::fprintf(stderr, "%s: cannot write\n", options.output.c_str());
         return 1;
     }

@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,7 @@
 #include "game/main.h"
 #include "platform/headless/headless.h"
 #include "resources/resources.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -109,13 +108,6 @@ void Drive() {
     }
 }
 
-bool ReadFile(const std::string &path, std::string *text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    text->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
-
 // The kept schedule of level index level: the file NN-*.taps of the pack.
 bool LoadSchedule(const std::string &directory, int level, Schedule *schedule) {
     char prefix[16];
@@ -131,7 +123,7 @@ bool LoadSchedule(const std::string &directory, int level, Schedule *schedule) {
     closedir(dir);
     std::string text, error;
     uint32_t hash = 0;
-    return !found.empty() && ReadFile(found, &text) && ScheduleFromText(text, schedule, &hash, &error);
+    return !found.empty() && ReadFileText(found, &text) && ScheduleFromText(text, schedule, &hash, &error);
 }
 
 int Usage(const char *program) {

@@ -17,6 +17,7 @@
 #include "platform/headless/headless.h"
 #include "platform/video.h"
 #include "resources/resources.h"
+#include "tool_files.h"
 
 namespace {
 
@@ -243,14 +244,18 @@ struct Sheet {
             }
     }
 
+    static void Append(png_structp png, png_bytep data, size_t length) {
+        auto *bytes = static_cast<std::vector<uint8_t> *>(png_get_io_ptr(png));
+        bytes->insert(bytes->end(), data, data + length);
+    }
+
     bool WritePng(const char *path) const {
-        FILE *file = std::fopen(path, "wb");
-        if (!file) return false;
+        std::vector<uint8_t> bytes;
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png ? png_create_info_struct(png) : nullptr;
         bool ok = info && setjmp(png_jmpbuf(png)) == 0;
         if (ok) {
-            png_init_io(png, file);
+            png_set_write_fn(png, &bytes, Append, nullptr);
             png_set_IHDR(png, info, png_uint_32(width * SCALE), png_uint_32(height * SCALE), 8, PNG_COLOR_TYPE_RGB,
                          PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
             png_write_info(png, info);
@@ -263,7 +268,7 @@ struct Sheet {
             png_write_end(png, info);
         }
         png_destroy_write_struct(&png, &info);
-        return std::fclose(file) == 0 && ok;
+        return ok && WriteFileBytes(path, bytes);
     }
 };
 

@@ -1,25 +1,25 @@
 // vantorel-sounds SCORE OUTDIR: synthesises the effects and the menu music,
 // compresses them, and writes OUTDIR/sndr-0.bin .. sndr-3.bin and zik_-0.bin.
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
-#include "archive_writer.h"
 #include "adpcm_encoder.h"
 #include "synth.h"
+#include "tool_files.h"
 
 int main(int argc, char **argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s SCORE OUTDIR\n", argv[0]);
         return 2;
     }
-    std::ifstream file(argv[1]);
-    std::stringstream text;
-    text << file.rdbuf();
+    std::string text;
+    if (!ReadFileText(argv[1], &text)) {
+        std::fprintf(stderr, "%s: cannot read\n", argv[1]);
+        return 1;
+    }
     Score score;
     std::string error;
-    if (!file || !ParseScore(text.str(), argv[1], &score, &error)) {
-        std::fprintf(stderr, "%s\n", file ? error.c_str() : (std::string(argv[1]) + ": cannot read").c_str());
+    if (!ParseScore(text, argv[1], &score, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
     std::string dir = argv[2];
