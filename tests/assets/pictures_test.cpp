@@ -79,9 +79,9 @@ uint32_t TypeCode(const char *type) {
 
 std::string Name(const char *type, uint16_t id) { return std::string(type) + " " + std::to_string(id); }
 
-const PictureSpec &Spec(const char *type, uint16_t id) {
-    for (const PictureSpec &spec : Pictures())
-        if (std::strcmp(spec.type, type) == 0 && spec.id == id) return spec;
+const PictureRecipe &Recipe(const char *type, uint16_t id) {
+    for (const PictureRecipe &recipe : Pictures())
+        if (std::strcmp(recipe.type, type) == 0 && recipe.id == id) return recipe;
     ADD_FAILURE() << "no picture " << Name(type, id);
     return Pictures().front();
 }
@@ -101,27 +101,27 @@ TEST_F(BuiltPictures, EveryPictureIsInTheArchiveAtItsSize) {
         Decoded decoded = DecodeWithGiflib(BuiltResource(TypeCode(picture.type), picture.id));
         EXPECT_EQ(decoded.width, picture.width);
         EXPECT_EQ(decoded.height, picture.height);
-        const PictureSpec &spec = Spec(picture.type, picture.id);
-        EXPECT_EQ(spec.width, picture.width);
-        EXPECT_EQ(spec.height, picture.height);
+        const PictureRecipe &recipe = Recipe(picture.type, picture.id);
+        EXPECT_EQ(recipe.width, picture.width);
+        EXPECT_EQ(recipe.height, picture.height);
     }
 }
 
 TEST_F(BuiltPictures, TheArchiveHoldsWhatWasDrawn) {
-    for (const PictureSpec &spec : Pictures()) {
-        SCOPED_TRACE(Name(spec.type, spec.id));
-        IndexedPicture indexed = Quantise(RenderPicture(spec), spec.keyed ? KEY_COLOUR : -1);
+    for (const PictureRecipe &recipe : Pictures()) {
+        SCOPED_TRACE(Name(recipe.type, recipe.id));
+        IndexedPicture indexed = Quantise(RenderPicture(recipe), recipe.keyed ? KEY_COLOUR : -1);
         std::vector<uint16_t> drawn;
         for (uint8_t index : indexed.indices) drawn.push_back(indexed.palette[index]);
-        EXPECT_EQ(DecodeWithGiflib(BuiltResource(TypeCode(spec.type), spec.id)).pixels, drawn);
+        EXPECT_EQ(DecodeWithGiflib(BuiltResource(TypeCode(recipe.type), recipe.id)).pixels, drawn);
     }
 }
 
 TEST_F(BuiltPictures, TheGamesDecoderReadsThemAsGiflibDoes) {
-    for (const PictureSpec &spec : Pictures()) {
-        SCOPED_TRACE(Name(spec.type, spec.id));
-        Decoded reference = DecodeWithGiflib(BuiltResource(TypeCode(spec.type), spec.id));
-        BitmapRecord *bitmap = BmpCreateFromGifRsc(TypeCode(spec.type), spec.id);
+    for (const PictureRecipe &recipe : Pictures()) {
+        SCOPED_TRACE(Name(recipe.type, recipe.id));
+        Decoded reference = DecodeWithGiflib(BuiltResource(TypeCode(recipe.type), recipe.id));
+        BitmapRecord *bitmap = BmpCreateFromGifRsc(TypeCode(recipe.type), recipe.id);
         ASSERT_NE(bitmap, nullptr);
         EXPECT_EQ(bitmap->width, reference.width);
         EXPECT_EQ(bitmap->height, reference.height);
@@ -153,9 +153,9 @@ TEST_F(BuiltPictures, TheStripsShowWhenTheProgramStarts) {
 // separator and parses no extension block: the separator must follow the
 // colour table directly.
 TEST_F(BuiltPictures, TheImageFollowsTheColourTableDirectly) {
-    for (const PictureSpec &spec : Pictures()) {
-        SCOPED_TRACE(Name(spec.type, spec.id));
-        std::vector<uint8_t> gif = BuiltResource(TypeCode(spec.type), spec.id);
+    for (const PictureRecipe &recipe : Pictures()) {
+        SCOPED_TRACE(Name(recipe.type, recipe.id));
+        std::vector<uint8_t> gif = BuiltResource(TypeCode(recipe.type), recipe.id);
         ASSERT_GT(gif.size(), 13u);
         EXPECT_TRUE(std::memcmp(gif.data(), "GIF87a", 6) == 0 || std::memcmp(gif.data(), "GIF89a", 6) == 0);
         size_t table = (gif[10] & 0x80) ? 3u * (2u << (gif[10] & 7)) : 0;
@@ -168,12 +168,12 @@ TEST_F(BuiltPictures, TheImageFollowsTheColourTableDirectly) {
 // Every turn of a picture drawn over the board takes its own top-left pixel
 // (or the unturned car's) as the key: each corner must hold it.
 TEST_F(BuiltPictures, KeyedPicturesHoldTheKeyInEveryCorner) {
-    for (const PictureSpec &spec : Pictures()) {
-        if (!spec.keyed) continue;
-        SCOPED_TRACE(Name(spec.type, spec.id));
-        Decoded decoded = DecodeWithGiflib(BuiltResource(TypeCode(spec.type), spec.id));
-        ASSERT_EQ(decoded.pixels.size(), size_t(spec.width) * size_t(spec.height));
-        int w = spec.width, h = spec.height;
+    for (const PictureRecipe &recipe : Pictures()) {
+        if (!recipe.keyed) continue;
+        SCOPED_TRACE(Name(recipe.type, recipe.id));
+        Decoded decoded = DecodeWithGiflib(BuiltResource(TypeCode(recipe.type), recipe.id));
+        ASSERT_EQ(decoded.pixels.size(), size_t(recipe.width) * size_t(recipe.height));
+        int w = recipe.width, h = recipe.height;
         for (int corner : {0, w - 1, (h - 1) * w, h * w - 1})
             EXPECT_EQ(decoded.pixels[size_t(corner)], KEY_COLOUR) << "corner pixel " << corner;
     }
@@ -182,10 +182,10 @@ TEST_F(BuiltPictures, KeyedPicturesHoldTheKeyInEveryCorner) {
 // Anti-aliasing against the key would leave a pink fringe round every picture
 // drawn over the board: pixels between magenta and the picture's own colours.
 TEST_F(BuiltPictures, KeyedPicturesHaveNoPinkFringe) {
-    for (const PictureSpec &spec : Pictures()) {
-        if (!spec.keyed) continue;
-        SCOPED_TRACE(Name(spec.type, spec.id));
-        Decoded decoded = DecodeWithGiflib(BuiltResource(TypeCode(spec.type), spec.id));
+    for (const PictureRecipe &recipe : Pictures()) {
+        if (!recipe.keyed) continue;
+        SCOPED_TRACE(Name(recipe.type, recipe.id));
+        Decoded decoded = DecodeWithGiflib(BuiltResource(TypeCode(recipe.type), recipe.id));
         int fringe = 0;
         for (uint16_t p : decoded.pixels) {
             int red = p >> 11, green = (p >> 5) & 63, blue = p & 31;

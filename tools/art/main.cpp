@@ -18,11 +18,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s: cannot load the typeface\n", argv[1]);
         return 1;
     }
-    for (const PictureSpec &spec : Pictures()) {
-        std::vector<uint16_t> pixels = RenderPicture(spec);
-        IndexedPicture indexed = Quantise(pixels, spec.keyed ? KEY_COLOUR : -1);
-        std::vector<uint8_t> gif = EncodeGif(spec.width, spec.height, indexed);
-        std::string path = std::string(argv[2]) + "/" + spec.type + "-" + std::to_string(spec.id) + ".gif";
+    for (const PictureRecipe &recipe : Pictures()) {
+        std::vector<uint16_t> pixels = RenderPicture(recipe);
+        IndexedPicture indexed = Quantise(pixels, recipe.keyed ? KEY_COLOUR : -1);
+        std::vector<uint8_t> gif = EncodeGif(recipe.width, recipe.height, indexed);
+        std::string path = std::string(argv[2]) + "/" + recipe.type + "-" + std::to_string(recipe.id) + ".gif";
         if (gif.empty() || !WriteFileBytes(path, gif)) {
             std::fprintf(stderr, "%s: cannot write\n", path.c_str());
             return 1;

@@ -2,8 +2,8 @@
 
 #include "canvas.h"
 
-const std::vector<PictureSpec> &Pictures() {
-    static const std::vector<PictureSpec> pictures = {
+const std::vector<PictureRecipe> &Pictures() {
+    static const std::vector<PictureRecipe> pictures = {
         {"bg__", 1, 24, 24, true, DrawCrossing},
         {"bg__", 3, 24, 24, true, DrawStraight},
         {"bg__", 5, 24, 24, true, DrawJunction},
@@ -28,10 +28,10 @@ const std::vector<PictureSpec> &Pictures() {
     return pictures;
 }
 
-std::vector<uint16_t> RenderPicture(const PictureSpec &spec) {
-    Canvas canvas(spec.width, spec.height);
+std::vector<uint16_t> RenderPicture(const PictureRecipe &recipe) {
+    Canvas canvas(recipe.width, recipe.height);
     cairo_save(canvas.cr);
-    spec.draw(canvas.cr);
+    recipe.draw(canvas.cr);
     cairo_restore(canvas.cr);
-    return CanvasPixels(canvas, spec.keyed);
+    return CanvasPixels(canvas, recipe.keyed);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-struct PictureSpec {
+struct PictureRecipe {
     const char *type;   // four-character resource type
     uint16_t id;
     int width, height;  // device pixels
@@ -13,7 +13,7 @@ struct PictureSpec {
     void (*draw)(cairo_t *cr);
 };
 
-const std::vector<PictureSpec> &Pictures();
+const std::vector<PictureRecipe> &Pictures();
 
 // Where the game draws boxes and texts of its own over a picture: a rounded
 // rectangle in the picture's device pixels, framed by a 1-pixel line along its
@@ -27,7 +27,7 @@ struct Panel {
 const std::vector<Panel> &Panels();
 
 // The picture's RGB565 pixels before palette reduction (SetArtFont first).
-std::vector<uint16_t> RenderPicture(const PictureSpec &spec);
+std::vector<uint16_t> RenderPicture(const PictureRecipe &recipe);
 
 // ---- the drawings, 24 x 24 unless named otherwise ---------------------------
 void DrawCrossing(cairo_t *cr);     // open left/right, closed up/down
