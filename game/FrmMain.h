@@ -2,6 +2,7 @@
 #pragma once
 #include <stdint.h>
 
+#include "game/GameState.h"
 #include "platform/SDLinterface.h"
 
 struct BitmapRecord;
@@ -15,8 +16,8 @@ extern uint32_t lastTime;
 extern uint32_t timeWait;
 extern int32_t topUpdate;
 extern int32_t UpdateRectNB;
-extern RectangleRecord UpdateRect[20];
-extern int32_t UpdateRectT[90];
+extern RectangleRecord UpdateRect[MAX_DIRTY_RECTS];
+extern int32_t UpdateRectT[BOARD_CELLS];
 extern int32_t option;
 extern int32_t isHighScore;
 extern SampleRecord *snd;

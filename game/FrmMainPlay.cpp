@@ -8,6 +8,7 @@
 #include "resources/resources.h"
 #include "sound/audiointerface.h"
 #include "sound/samples.h"
+#include "sound/sndmgr.h"
 
 enum {
     SoundSwitch = 0,
@@ -22,8 +23,8 @@ enum {
     SCORE_PER_CAR = 5,
 };
 
-static void PlayEffect(int sound) {
-    PlaySample(0, LAST_EFFECT_CHANNEL, sndr[sound], 256, 8000, 0);
+static void PlayEffect(int effect) {
+    PlaySample(0, LAST_EFFECT_CHANNEL, sndr[effect], 256, SND_RATE, 0);
 }
 
 static int OnBoard(int32_t column, int32_t row) {
@@ -258,7 +259,7 @@ static void RunWaves(void) {
         s.waveTimer[k]--;
         int release = s.waveTimer[k] <= 0;
         if (!release && s.waveTimer[k] > WARN_FRAMES) continue;
-        if (!release) SetSample(RELEASE_CHANNEL + k, sndr[SoundRelease], 64, 8000);
+        if (!release) SetSample(RELEASE_CHANNEL + k, sndr[SoundRelease], 64, SND_RATE);
         for (int32_t d = 0; d < s.depotCount; d++) {
             if (s.depotKind[d] != k) continue;
             if (release)

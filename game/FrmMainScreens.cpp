@@ -98,7 +98,7 @@ static void DrawOptionsPage(void) {
 
 HandlerEnd FrmMainMenuDraw(EventRecord *) {
     s.state = MenuInput;
-    if (snd) SetSample(0, snd, 256, 8000);   // keeps playing when it already is
+    if (snd) SetSample(0, snd, 256, SND_RATE);   // keeps playing when it already is
     lastTime = TimGetTicks();
     _WinSetDrawWindow(Offscreen);
     DrawPicture(TBmp, 0, 0);
