@@ -4,7 +4,6 @@
 #include <stdio.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,12 +126,22 @@ struct DocRecordSize {
     uint32_t size;
 };
 
-// txt2pdbdoc -v reports each text record's size after compression.
+// txt2pdbdoc -v reports each text record's size after compression, a line
+// "record N: SIZE bytes -> COMPRESSED (P%)" a record.
 std::vector<DocRecordSize> ReportedSizes(const std::string &report) {
     std::vector<DocRecordSize> sizes;
-    std::regex line(R"(record\s+(\d+):\s+\d+ bytes ->\s+(\d+))");
-    for (std::sregex_iterator m(report.begin(), report.end(), line), end; m != end; ++m)
-        sizes.push_back({std::stoi((*m)[1]), uint32_t(std::stoul((*m)[2]))});
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string record, bytes, arrow;
+        int number = 0;
+        char colon = 0;
+        uint32_t size = 0, compressed = 0;
+        if (words >> record >> number >> colon >> size >> bytes >> arrow >> compressed && record == "record" &&
+            colon == ':' && bytes == "bytes" && arrow == "->")
+            sizes.push_back({number, compressed});
+    }
     return sizes;
 }
 
