@@ -26,6 +26,7 @@
 #include "platform/video.h"
 #include "resources/resources.h"
 #include "sound/sndmgr.h"
+#include "support/built_archive.h"
 #include "support/support.h"
 
 extern "C" {
@@ -330,8 +331,7 @@ class Layout : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         TempDir *dir = new TempDir;   // lives while the suite's records do
-        for (const char *name : {"index.bin", "data.bin"})
-            WriteBytes(dir->file(name), ReadBytes(std::string(VANTOREL_BUILD_DIR) + "/" + name));
+        CopyBuiltArchive(dir->path());
         StartHeadlessIn(*dir);
         HeadlessAudioInstall(1);   // the options page shows the volume only with sound
         ASSERT_EQ(StartApplication(), 0);

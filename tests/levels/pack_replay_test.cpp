@@ -10,6 +10,7 @@
 #include "levels_fixture.h"
 #include "platform/headless/headless.h"
 #include "resources/resources.h"
+#include "support/built_archive.h"
 #include "support/support.h"
 
 namespace {
@@ -93,8 +94,7 @@ TEST(PackReplay, EveryLevelIsWonFromTheMenuToTheEndOfThePack) {
     ASSERT_EQ(replay.schedules.size(), size_t(DEFAULT_PACK_LEVELS));
 
     TempDir dir;
-    for (const char *name : {"index.bin", "data.bin"})
-        WriteBytes(dir.file(name), ReadBytes(std::string(VANTOREL_BUILD_DIR "/") + name));
+    CopyBuiltArchive(dir.path());
     StartHeadlessIn(dir);
     // A first start: nothing saved, and nothing left by other tests.
     s = GameState{};

@@ -14,6 +14,11 @@ void UseBuiltArchive() {
     std::strncpy(LocalDirectory, directory.c_str(), sizeof LocalDirectory - 1);
 }
 
+void CopyBuiltArchive(const std::string &directory) {
+    for (const char *name : {"index.bin", "data.bin"})
+        WriteBytes(directory + "/" + name, ReadBytes(std::string(VANTOREL_BUILD_DIR) + "/" + name));
+}
+
 std::vector<uint8_t> BuiltResource(uint32_t type, uint16_t id) {
     uint8_t *block = DmGetResource(type, id);
     if (!block) return {};

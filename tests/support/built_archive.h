@@ -11,6 +11,9 @@
 // Points the game's archive reader at the build folder.
 void UseBuiltArchive();
 
+// Copies the built index.bin and data.bin into directory.
+void CopyBuiltArchive(const std::string &directory);
+
 // The content of a resource of the built archive; empty when it is missing.
 std::vector<uint8_t> BuiltResource(uint32_t type, uint16_t id);
 
