@@ -235,19 +235,14 @@ TEST_F(Resume, GameStoppedOnTheLevelSummaryStartsTheNextLevel) {
     EXPECT_EQ(resumed[2].level, 1) << "saved again at the next level";
 }
 
-// The ring's two cars of kind 0 are delivered early; then a car of kind 1 and
-// one of kind 2 meet head-on on a long loop below it.
+// The first ring's cars of kind 0 are delivered early; then a car of kind 1
+// and one of kind 2 meet head-on on a long loop below it.
 LevelText RingAndALateHeadOn() {
-    LevelText level;
-    level.rows = {
-        "a.0>-.-.b...........", "|.......|...........", "d.-.-.0<c...........",
-        "....................", "1>-.-.-.-.-.-.-.-.b.", "..................|.",
-        "..................|.", "..................|.", "2>-.-.-.-.-.-.-.-.c.",
-    };
-    level.waves[0] = 1;
-    level.waves[1] = 1;
+    LevelText level = TwoRings();
+    level.rows[4] = "1>-.-.-.-.-.-.-.-.b.";
+    for (size_t row : {5, 6, 7}) level.rows[row] = "..................|.";
+    level.rows[8] = "2>-.-.-.-.-.-.-.-.c.";
     level.waves[2] = 1;
-    level.time = 20;
     return level;
 }
 
