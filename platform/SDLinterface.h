@@ -117,9 +117,10 @@ enum { PACK_FOLDERS = 3, PACK_FOLDER_SIZE = 256 };
 // The TrackPacks folders of the program, the archive and the data folder, in
 // that order: those that exist, a folder reached twice listed once.
 int ListPackFolders(char folders[PACK_FOLDERS][PACK_FOLDER_SIZE]);
-// 1 when a pack's progress file may lie beside it in this folder: it can be
-// written, and a program installed for the whole system writes only in the
-// player's data folder.
+// 1 when a pack's progress file lies beside it in this folder, 0 when in the
+// data folder: beside where it can be written, except that a program installed
+// for the whole system writes only in the player's data folder; where nothing
+// can be written, beside when the saves are read beside the program.
 int ProgressBesidePacks(const char *folder);
 // Creates the data folder when missing; 1 when it can be written.
 int MakeDataDirectory(void);

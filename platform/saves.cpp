@@ -151,7 +151,8 @@ int ListPackFolders(char folders[PACK_FOLDERS][PACK_FOLDER_SIZE]) {
     for (const char *owner : owners) {
         char *folder = folders[count];
         if (owner == DataDirectory && !DataDirectory[0]) continue;
-        if (!JoinPath(folder, PACK_FOLDER_SIZE, owner, PACK_FOLDER) || !IsDirectory(folder)) continue;
+        if (!JoinPath(folder, PACK_FOLDER_SIZE, owner, PACK_FOLDER)) continue;
+        if (!IsDirectory(folder)) continue;
         int again = 0;
         for (int i = 0; i < count; i++) again |= SameFolder(folders[i], folder);
         if (!again) count++;
@@ -160,11 +161,16 @@ int ListPackFolders(char folders[PACK_FOLDERS][PACK_FOLDER_SIZE]) {
 }
 
 int ProgressBesidePacks(const char *folder) {
-    if (!Writable(folder)) return 0;
+    if (!DataDirectory[0]) return 1;
+    if (!Writable(folder)) {
+        // Where nothing can be written, progress is read with the saves: beside
+        // the program's packs when the saves are read beside the program.
+        return !SavesWritable && !InstalledSystemWide() &&
+               strcmp(SaveDirectory, LocalDirectory) == 0;
+    }
     if (!InstalledSystemWide()) return 1;
     // Installed for the whole system, the game writes only in the player's folder.
     char own[sizeof DataDirectory + sizeof PACK_FOLDER];
-    return DataDirectory[0] && JoinPath(own, sizeof own, DataDirectory, PACK_FOLDER) &&
-           SameFolder(own, folder);
+    return JoinPath(own, sizeof own, DataDirectory, PACK_FOLDER) && SameFolder(own, folder);
 }
 

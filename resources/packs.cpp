@@ -206,8 +206,8 @@ static void FindPacksIn(const char *folder) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW(path, &found);
     if (search == INVALID_HANDLE_VALUE) return;
-    // Progress beside packs the game may not write goes to the data folder.
-    int beside = ProgressBesidePacks(folder) || !MakeDataDirectory();
+    int beside = ProgressBesidePacks(folder);
+    if (!beside) MakeDataDirectory();
     for (int more = 1; more && NBPACKS < MAX_PACKS; more = FindNextFileW(search, &found)) {
         char narrow[MAX_PATH];
         if (PackPath(path, wideFolder, found.cFileName)) AddPack(WToChar(narrow, path), beside);

@@ -22,6 +22,8 @@ using namespace pdb;
 
 namespace {
 
+int Sh(const std::string &command) { return std::system(command.c_str()); }
+
 Bytes LevelBytes(int seed, size_t size = LEVEL_DATA_SIZE) { return Filler(size, uint8_t(seed * 17)); }
 
 Bytes NameBytes(const std::string &name) { return Text(name) + Bytes{0}; }
@@ -328,6 +330,57 @@ TEST(PackFolders, ProgramArchiveAndDataFolderInThatOrder) {
             EXPECT_EQ(ReadBytes(base.file(file)).size(), 44u) << file;
     }
     ResetArchive();
+}
+
+// Where a pack's progress lies when its folder cannot be written: in the data
+// folder; where nothing can be written, read with the saves.
+TEST(PackFolders, ProgressBesideThePackOrInTheDataFolder) {
+    const struct {
+        const char *what;
+        bool systemLayout;
+        const char *packIn;   // "program", "share" or "data"
+        bool programWritable, homeWritable, dataKnown;
+        const char *savedIn;  // where pref0.prf lies before the start, if anywhere
+        const char *progress;
+    } cases[] = {
+        {"writable copy", false, "program", true, true, true, "", "program/TrackPacks/x.sav"},
+        {"read-only copy", false, "program", false, true, true, "", "data/x.sav"},
+        {"system layout, beside the archive", true, "share", false, true, true, "", "data/x.sav"},
+        {"system layout, in the data folder", true, "data", false, true, true, "", "data/TrackPacks/x.sav"},
+        {"nothing writable, saves beside the program", false, "program", false, false, true, "program",
+         "program/TrackPacks/x.sav"},
+        {"nothing writable, saves in the data folder", false, "program", false, false, true, "data",
+         "data/x.sav"},
+        {"read-only copy, no data folder known", false, "program", false, true, false, "",
+         "program/TrackPacks/x.sav"},
+    };
+    for (const auto &c : cases) {
+        TempDir base;
+        const std::string data = base.file("home/.local/share/vantorel");
+        for (const std::string &folder : {base.file("program"), base.file("share"), data})
+            std::filesystem::create_directories(folder + "/TrackPacks");
+        WriteTestArchive(base.file("share"), {{"test", 1, {1}}});
+        const std::string packs = std::string(c.packIn) == "data" ? data : base.file(c.packIn);
+        WriteBytes(packs + "/TrackPacks/x.pdb", PackBytes("x", Ids(1)));
+        if (c.savedIn[0]) WriteBytes((std::string(c.savedIn) == "data" ? data : base.file("program")) + "/pref0.prf", {7});
+        Sh("chmod -R a+rX,a-w '" + base.path() + "'");
+        if (c.programWritable) Sh("chmod -R a+w '" + base.file("program") + "'");
+        if (c.homeWritable) Sh("chmod -R a+w '" + base.file("home") + "'");
+        const std::string progress = AsUnprivileged([&] {
+            HeadlessStart(base.file("program").c_str(), c.dataKnown ? (data + "/").c_str() : "");
+            if (c.systemLayout) {
+                FindArchiveDirectory((base.file("share") + "/").c_str());
+                ChooseSaveDirectory((data + "/").c_str());
+            }
+            memset(&s, 0, sizeof s);
+            SearchDBPACKS();
+            std::string path = NBPACKS == 2 && SaveFile[1] ? SaveFile[1] : "<none>";
+            if (path.compare(0, data.size(), data) == 0) return "data" + path.substr(data.size());
+            return path.substr(base.path().size() + 1);
+        });
+        EXPECT_EQ(progress, c.progress) << c.what;
+        Sh("chmod -R u+w '" + base.path() + "'");   // so it can go
+    }
 }
 
 struct ProgressCase {

@@ -60,33 +60,6 @@ TEST(DataFolder, FromXdgDataHomeElseFromHome) {
     }
 }
 
-// Runs the steps in a child process that can write only where any user can:
-// as root it becomes nobody first, since root writes anywhere. Returns what
-// the child wrote to its output, or "<the child failed>".
-std::string AsUnprivileged(void (*steps)(const std::string &base, FILE *out), const std::string &base) {
-    int fds[2];
-    if (pipe(fds) != 0) return "<no pipe>";
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-        FILE *out = fdopen(fds[1], "w");
-        steps(base, out);
-        fclose(out);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string text;
-    char buffer[512];
-    ssize_t got;
-    while ((got = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "<the child failed>";
-}
-
 struct FolderCase {
     const char *what;
     bool systemLayout, programWritable, homeWritable, dataKnown;
@@ -95,22 +68,20 @@ struct FolderCase {
     bool writable;
 };
 
-const FolderCase *currentCase;
-
 // The program in base/program, the player's home in base/home, the system's
-// data folder base/share; prints the folder chosen, whether it can be written
-// and whether the data folder's TrackPacks exists.
-void ChooseFolders(const std::string &base, FILE *out) {
+// data folder base/share: the folder chosen, whether it can be written and
+// whether the data folder's TrackPacks exists.
+std::string ChooseFolders(const FolderCase &c, const std::string &base) {
     SetProgramDirectories((base + "/program/vantorel").c_str());
-    if (currentCase->systemLayout) FindArchiveDirectory((base + "/share/").c_str());
+    if (c.systemLayout) FindArchiveDirectory((base + "/share/").c_str());
     const std::string data = base + "/home/.local/share/vantorel/";
-    ChooseSaveDirectory(currentCase->dataKnown ? data.c_str() : "");
+    ChooseSaveDirectory(c.dataKnown ? data.c_str() : "");
     std::string saves = SaveDirectory;
     if (saves == base + "/program/") saves = "program";
     if (saves == data) saves = "data";
     struct stat info;
     bool packs = stat((data + "TrackPacks").c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-    fprintf(out, "%s %d%s", saves.c_str(), SavesWritable, packs ? " with TrackPacks" : "");
+    return saves + " " + std::to_string(SavesWritable) + (packs ? " with TrackPacks" : "");
 }
 
 TEST(SaveFolder, BesideAWritableSelfContainedProgramElseInTheDataFolder) {
@@ -140,10 +111,9 @@ TEST(SaveFolder, BesideAWritableSelfContainedProgramElseInTheDataFolder) {
         for (const std::string &home : {base.file("home"), base.file("home/.local"),
                                         base.file("home/.local/share"), data})
             chmod(home.c_str(), c.homeWritable ? 0777 : 0555);
-        currentCase = &c;
         std::string expected = std::string(c.saves) + " " + (c.writable ? "1" : "0");
         if (c.writable && std::string(c.saves) == "data") expected += " with TrackPacks";
-        EXPECT_EQ(AsUnprivileged(ChooseFolders, base.path()), expected) << c.what;
+        EXPECT_EQ(AsUnprivileged([&] { return ChooseFolders(c, base.path()); }), expected) << c.what;
         std::system(("chmod -R u+w '" + base.path() + "'").c_str());   // so it can go
     }
 }

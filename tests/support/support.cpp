@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -60,4 +62,27 @@ std::string CommandOutput(const std::string &command) {
     while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, got);
     pclose(pipe);
     return text;
+}
+
+std::string AsUnprivileged(const std::function<std::string()> &steps) {
+    int fds[2];
+    if (pipe(fds) != 0) return "<no pipe>";
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        const std::string said = steps();
+        bool written = write(fds[1], said.data(), said.size()) == ssize_t(said.size());
+        _exit(written ? 0 : 4);
+    }
+    close(fds[1]);
+    std::string text;
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "<the child failed>";
 }

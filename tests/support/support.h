@@ -1,6 +1,7 @@
 // Helpers shared by the test programs.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 bool FileExists(const std::string &path);
 // What a shell command writes to its standard output.
 std::string CommandOutput(const std::string &command);
+// Runs steps in a child process that can write only where any user can (as
+// root it becomes nobody first, since root writes anywhere) and returns what
+// they returned, or "<the child failed>". Folders it must reach need to be
+// open to all.
+std::string AsUnprivileged(const std::function<std::string()> &steps);
 
 // Writes index.bin and data.bin into directory; fails the test on error.
 void WriteTestArchive(const std::string &directory, const std::vector<ArchiveEntry> &entries);
