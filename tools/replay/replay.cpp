@@ -141,11 +141,11 @@ public:
     bool Play(std::string *error) {
         if (!window_.Watch(LogicalArea(0, 0, LOGICAL_SIZE - 1, LOGICAL_SIZE - 1), error) || !FirstFrame(error))
             return false;
-        while (nextTap_ < taps_.size() || watching_ < taps_.size() || nextMove_ < barMoves_.size()) {
+        while (!wonSooner_ && (nextTap_ < taps_.size() || watching_ < taps_.size() || nextMove_ < barMoves_.size())) {
             if (!SendDueTap(error) || !LookAgain(error)) return false;
             SleepUntil(NextLook());
         }
-        if (!WaitToSee(window_, {rehearsal_.summary}, kSummaryLikeness, kScreenWaitMs)) {
+        if (!wonSooner_ && !WaitToSee(window_, {rehearsal_.summary}, kSummaryLikeness, kScreenWaitMs)) {
             *error = "no level summary on screen after the last frame of the win";
             return false;
         }
@@ -174,21 +174,25 @@ public:
     }
 
     std::string Figures() const {
-        int latest = taps_.empty() ? 0 : INT_MIN, earliest = taps_.empty() ? 0 : INT_MAX;
+        int latest = INT_MIN, earliest = INT_MAX;
         double slowestSend = 0;
+        size_t seen = 0;
         for (size_t i = 0; i < taps_.size(); i++) {
+            if (taps_[i].seenMs < 0) continue;
+            seen++;
             const int off = clock_.FrameAt(taps_[i].seenMs) - rehearsal_.taps[i].tap.frame;
             latest = std::max(latest, off);
             earliest = std::min(earliest, off);
             slowestSend = std::max(slowestSend, taps_[i].sentMs - taps_[i].aimedMs);
         }
+        if (seen == 0) latest = earliest = 0;
         const int lastFrame = lastMoveFrame_;
         const double pace = lastFrame > 0 ? (lastMoveMs_ - firstMs_) / lastFrame : kFrameMs;
         char line[300];
         std::snprintf(line, sizeof line,
-                      "taps=%zu landed=%+d..%+d frames send-delay-max=%.1fms frame=%.2fms behind=%.0fms "
+                      "taps=%zu/%zu landed=%+d..%+d frames send-delay-max=%.1fms frame=%.2fms behind=%.0fms "
                       "recounts=%d frames=%d",
-                      taps_.size(), earliest, latest, slowestSend, pace, clock_.Behind(lastFrame, lastMoveMs_),
+                      seen, taps_.size(), earliest, latest, slowestSend, pace, clock_.Behind(lastFrame, lastMoveMs_),
                       clock_.Recounts(), rehearsal_.wonInFrame + 1);
         return line;
     }
@@ -285,12 +289,16 @@ private:
     }
 
     // Nothing new on screen: fine while the time bar is not overdue.
-    bool Running(double ms, std::string *error) const {
-        if (nextMove_ < barMoves_.size() && ms > clock_.Expected(barMoves_[nextMove_]) + kStalledMs) {
-            *error = "the frames stopped before frame " + std::to_string(barMoves_[nextMove_]) + " (a crash?)";
-            return false;
+    // Frames that stop before the win the game itself played are a level
+    // lost, unless it was won a little sooner.
+    bool Running(double ms, std::string *error) {
+        if (nextMove_ >= barMoves_.size() || ms <= clock_.Expected(barMoves_[nextMove_]) + kStalledMs) return true;
+        if (Likeness(window_.Part(rehearsal_.summary.area), rehearsal_.summary) >= kSummaryLikeness) {
+            wonSooner_ = true;
+            return true;
         }
-        return true;
+        *error = "the frames stopped before frame " + std::to_string(barMoves_[nextMove_]) + " (a crash?)";
+        return false;
     }
 
     bool SeeTappedCrossings(double seen, std::string *error) {
@@ -326,6 +334,7 @@ private:
     size_t nextTap_ = 0, watching_ = 0, nextMove_ = 0;
     double firstMs_ = 0, lastMoveMs_ = 0, lastTakeMs_ = -1;
     int lastMoveFrame_ = 0;
+    bool wonSooner_ = false;
 };
 
 int Play(const Options &options) {
