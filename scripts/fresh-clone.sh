@@ -124,6 +124,7 @@ follow() {
     ./build/vantorel*) start_game "$1" "$clone" 60 ;;
     "cmake --install "*) install "$1" ;;
     sudo\ * | apt\ * | apt-get\ * | dpkg\ *) skip "$1" "installs a system package" ;;
+    ./scripts/package.sh*) skip "$1" "the package test builds, installs and removes the package" ;;
     ./scripts/web.sh*) skip "$1" "serves a page: the browser tests cover it" ;;
     *) fail "the README's command is not known here, give it a line in follow(): $1" ;;
     esac

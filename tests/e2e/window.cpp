@@ -130,7 +130,7 @@ void Game::Install() {
 
 void Game::Start(const std::vector<std::string> &arguments, const std::vector<std::string> &environment) {
     out_ = dir_.file("out.txt");
-    std::vector<std::string> command = {dir_.file("vantorel")};
+    std::vector<std::string> command = {executable_};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<std::string> variables = {"SDL_AUDIODRIVER=dummy"};
     variables.insert(variables.end(), environment.begin(), environment.end());
@@ -139,7 +139,7 @@ void Game::Start(const std::vector<std::string> &arguments, const std::vector<st
 
 void Game::StartAsPlayer(const std::string &home, const std::string &out) {
     out_ = out;
-    std::vector<std::string> args = {dir_.file("vantorel")};
+    std::vector<std::string> args = {executable_};
     if (geteuid() == 0) args.insert(args.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     EXPECT_TRUE(program_.Start(args, {{"SDL_AUDIODRIVER=dummy", "HOME=" + home, "XDG_DATA_HOME="}, out_, "/"}));
 }

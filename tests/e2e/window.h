@@ -61,10 +61,12 @@ void ExpectCell(const Shot &shot, int cell, int code, double atLeast, const Plac
 
 int Sh(const std::string &command);
 
-// A copy of the installed game in a folder of its own.
+// A copy of the installed game in a folder of its own, or a program installed
+// elsewhere with dir for its output.
 class Game {
 public:
-    explicit Game(const TempDir &dir) : dir_(dir) {}
+    explicit Game(const TempDir &dir, const std::string &program = "")
+        : dir_(dir), executable_(program.empty() ? dir.file("vantorel") : program) {}
     void Install();
     // Starts the program from another folder, so only its own path leads to its files.
     void Start(const std::vector<std::string> &arguments = {}, const std::vector<std::string> &environment = {});
@@ -79,6 +81,7 @@ public:
 
 private:
     const TempDir &dir_;
+    std::string executable_;
     std::string out_;
     Child program_;
 };
