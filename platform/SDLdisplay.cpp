@@ -15,12 +15,18 @@ static SDL_Surface *screen;
 static DisplayView view;
 static int32_t windowZoom, fullScreen;
 static int32_t screenWidth, screenHeight;   // the desktop's, before any mode is set
+static int wide;                            // the surface: 1 32-bit, 0 the device's 16-bit colours
+static ChannelShifts shifts;
 
 // Device pixels onto the surface; 0 when the surface cannot be written.
 static int Scale(int32_t x, int32_t y, int32_t width, int32_t height) {
     if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) < 0) return 0;
-    ScaleToDisplay(view, devicePixels, static_cast<uint16_t *>(screen->pixels), screen->pitch / 2, x, y,
-                   width, height);
+    if (wide)
+        ScaleToDisplay(view, devicePixels, shifts, static_cast<uint32_t *>(screen->pixels), screen->pitch / 4, x,
+                       y, width, height);
+    else
+        ScaleToDisplay(view, devicePixels, static_cast<uint16_t *>(screen->pixels), screen->pitch / 2, x, y,
+                       width, height);
     if (SDL_MUSTLOCK(screen)) SDL_UnlockSurface(screen);
     return 1;
 }
@@ -30,14 +36,30 @@ static void ShowWholeScreen(void) {
     if (Scale(0, 0, DEVICE_WIDTH, DEVICE_HEIGHT)) SDL_UpdateRect(screen, 0, 0, 0, 0);
 }
 
+static int IsWide(const SDL_PixelFormat *format) {
+    return format->BitsPerPixel == 32 && format->Rloss == 0 && format->Gloss == 0 && format->Bloss == 0;
+}
+
+static int IsDevice(const SDL_PixelFormat *format) {
+    return format->BitsPerPixel == 16 && format->Rmask == 0xF800 && format->Gmask == 0x07E0 &&
+           format->Bmask == 0x001F;
+}
+
 static int SetMode(void) {
     view = fullScreen ? FullScreenView(screenWidth, screenHeight) : WindowView(windowZoom);
     Uint32 flags = SDL_SWSURFACE | (fullScreen ? SDL_FULLSCREEN : 0);
-    screen = SDL_SetVideoMode(view.width, view.height, 16, flags);
-    // The scaler writes 16-bit pixels over the whole view.
-    if (screen && (screen->format->BitsPerPixel != 16 || screen->w < view.width || screen->h < view.height))
+    // In the display's own format SDL has no copy to convert at every update;
+    // another format than these two gets the device's, which SDL converts.
+    screen = SDL_SetVideoMode(view.width, view.height, 0, flags | SDL_ANYFORMAT);
+    if (screen && !IsWide(screen->format) && !IsDevice(screen->format))
+        screen = SDL_SetVideoMode(view.width, view.height, 16, flags);
+    // The scaler writes over the whole view.
+    if (screen && ((!IsWide(screen->format) && !IsDevice(screen->format)) || screen->w < view.width ||
+                   screen->h < view.height))
         screen = 0;
     if (!screen) return 0;
+    wide = IsWide(screen->format);
+    shifts = {screen->format->Rshift, screen->format->Gshift, screen->format->Bshift};
     ShowWholeScreen();
     return 1;
 }

@@ -47,21 +47,41 @@ void DisplayToNearestDevice(const DisplayView &view, int32_t *x, int32_t *y) {
     *y = Clamp(DeviceCoordinate(*y, view.top, view.zoom), DEVICE_HEIGHT - 1);
 }
 
-void ScaleToDisplay(const DisplayView &view, const uint16_t *device, uint16_t *display,
-                    int32_t displayPitch, int32_t x, int32_t y, int32_t width, int32_t height) {
+uint32_t WideColour(uint16_t colour, const ChannelShifts &shifts) {
+    uint32_t red = colour >> 11, green = (colour >> 5) & 63, blue = colour & 31;
+    red = (red << 3) | (red >> 2);
+    green = (green << 2) | (green >> 4);
+    blue = (blue << 3) | (blue >> 2);
+    return red << shifts.red | green << shifts.green | blue << shifts.blue;
+}
+
+// Each device pixel is converted once and written zoom times along its row; the
+// block's other rows repeat its first.
+template <typename Pixel, typename Convert>
+static void Scale(const DisplayView &view, const uint16_t *device, Pixel *display, int32_t displayPitch,
+                  int32_t x, int32_t y, int32_t width, int32_t height, Convert convert) {
     const int32_t zoom = view.zoom;
-    const size_t rowBytes = size_t(width) * size_t(zoom) * 2;
+    const size_t rowBytes = size_t(width) * size_t(zoom) * sizeof(Pixel);
     for (int32_t row = 0; row < height; row++) {
         const uint16_t *from = device + (y + row) * DEVICE_WIDTH + x;
-        uint16_t *to = display + (view.top + (y + row) * zoom) * displayPitch + view.left + x * zoom;
-        if (zoom == 1) {
-            memcpy(to, from, rowBytes);
-            continue;
+        Pixel *to = display + (view.top + (y + row) * zoom) * displayPitch + view.left + x * zoom;
+        Pixel *out = to;
+        for (int32_t column = 0; column < width; column++) {
+            Pixel colour = convert(from[column]);
+            for (int32_t copy = 0; copy < zoom; copy++) *out++ = colour;
         }
-        uint16_t *out = to;
-        for (int32_t column = 0; column < width; column++)
-            for (int32_t copy = 0; copy < zoom; copy++) *out++ = from[column];
-        // The block's other rows repeat its first.
         for (int32_t copy = 1; copy < zoom; copy++) memcpy(to + copy * displayPitch, to, rowBytes);
     }
+}
+
+void ScaleToDisplay(const DisplayView &view, const uint16_t *device, uint16_t *display,
+                    int32_t displayPitch, int32_t x, int32_t y, int32_t width, int32_t height) {
+    Scale(view, device, display, displayPitch, x, y, width, height, [](uint16_t colour) { return colour; });
+}
+
+void ScaleToDisplay(const DisplayView &view, const uint16_t *device, const ChannelShifts &shifts,
+                    uint32_t *display, int32_t displayPitch, int32_t x, int32_t y, int32_t width,
+                    int32_t height) {
+    Scale(view, device, display, displayPitch, x, y, width, height,
+          [&shifts](uint16_t colour) { return WideColour(colour, shifts); });
 }

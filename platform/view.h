@@ -28,7 +28,20 @@ int DisplayToDevice(const DisplayView &view, int32_t *x, int32_t *y);
 // The same, with a point outside moved to the nearest device pixel.
 void DisplayToNearestDevice(const DisplayView &view, int32_t *x, int32_t *y);
 
+// Where a 32-bit display pixel keeps its three 8-bit channels.
+struct ChannelShifts {
+    int32_t red, green, blue;
+};
+
+// A device colour on a 32-bit display: each channel widened to 8 bits by
+// repeating its top bits, so white stays white.
+uint32_t WideColour(uint16_t colour, const ChannelShifts &shifts);
+
 // Scales a rectangle of the device screen (device pixels, inside the screen)
-// into display pixels with a row pitch of displayPitch pixels.
+// into display pixels with a row pitch of displayPitch pixels: onto a display
+// of the device's own 16-bit colours, or onto a 32-bit one.
 void ScaleToDisplay(const DisplayView &view, const uint16_t *device, uint16_t *display,
                     int32_t displayPitch, int32_t x, int32_t y, int32_t width, int32_t height);
+void ScaleToDisplay(const DisplayView &view, const uint16_t *device, const ChannelShifts &shifts,
+                    uint32_t *display, int32_t displayPitch, int32_t x, int32_t y, int32_t width,
+                    int32_t height);

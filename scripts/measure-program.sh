@@ -1,6 +1,8 @@
 #!/bin/sh
 # measure-program.sh [BUILD_DIR] [STARTS]: whole-program figures of the real game
-# in a real X window (Xvfb), driven by xdotool as a player would:
+# in a real X window (Xvfb), driven by xdotool as a player would, for each zoom
+# of the window in ZOOMS (default "1"; ZOOMS="1 3" measures both in one run and
+# prints how much more the second costs):
 #   - time from the start of the process to the first menu frame on screen,
 #     the median of STARTS launches (default 5);
 #   - processor use idle in the main menu and while a level plays, 20 s each,
@@ -17,6 +19,7 @@
 set -eu
 build=$(cd "${1:-build}" && pwd)
 starts=${2:-5}
+zooms=${ZOOMS:-1}
 for tool in Xvfb xdotool cc awk; do
     command -v $tool >/dev/null || { echo "measure-program: $tool is missing" >&2; exit 1; }
 done
@@ -90,7 +93,9 @@ void SDL_UpdateRect(void *screen, int32_t x, int32_t y, uint32_t w, uint32_t h) 
     real(screen, x, y, w, h);
     fprintf(Log(), "U %lld %d %d %u %u %lld\n", begin, x, y, w, h, Now());
     static int menuShown;
-    if (!menuShown && y == 24 && w == 240 && h == 240) {
+    static int zoom;
+    if (!zoom) zoom = atoi(getenv("MEASURE_ZOOM"));
+    if (!menuShown && y == 24 * zoom && w == 240u * zoom && h == 240u * zoom) {
         // the processor time the start-up took, all threads
         struct rusage usage;
         getrusage(RUSAGE_SELF, &usage);
@@ -144,7 +149,9 @@ EOF
 cc -O2 -o "$work/pace" "$work/pace.c" $(pkg-config --cflags --libs sdl)
 
 # ---- the display ---------------------------------------------------------------------
-xsession_start 480x640x24
+# Large enough for the largest window asked for.
+largest=$(echo $zooms | tr ' ' '\n' | sort -n | tail -1)
+xsession_start "$((240 * largest))x$((320 * largest))x24"
 
 # Starts the game; $game is its process, $work/t0 the start in ns.
 launch() {
@@ -152,7 +159,8 @@ launch() {
     (
         date +%s%N >"$work/t0"
         cd "$work/game"
-        MEASURE_CALLS="$work/calls" LD_PRELOAD="$work/calls.so" exec ./vantorel >"$work/out" 2>&1
+        MEASURE_CALLS="$work/calls" MEASURE_ZOOM=$zoom LD_PRELOAD="$work/calls.so" \
+            exec ./vantorel --zoom "$zoom" >"$work/out" 2>&1
     ) &
     game=$!
 }
@@ -166,7 +174,7 @@ stop() {
 # Waits until the first whole logical screen (the menu) has been shown.
 wait_first_frame() {
     for _ in $(seq 200); do
-        grep -q '^U [0-9]* 0 24 240 240 ' "$work/calls" 2>/dev/null && return 0
+        grep -q "^U [0-9]* 0 $((24 * zoom)) $((240 * zoom)) $((240 * zoom)) " "$work/calls" 2>/dev/null && return 0
         sleep 0.05
     done
     echo "measure-program: the menu never appeared: $(cat "$work/out")" >&2
@@ -174,7 +182,7 @@ wait_first_frame() {
 }
 
 first_frame_ms() {   # wall ms/processor ms
-    awk -v t0="$(cat "$work/t0")" '$1 == "U" && $3 == 0 && $4 == 24 && $5 == 240 && $6 == 240 && !wall {
+    awk -v t0="$(cat "$work/t0")" -v z="$zoom" '$1 == "U" && $3 == 0 && $4 == 24 * z && $5 == 240 * z && $6 == 240 * z && !wall {
         wall = ($7 - t0) / 1e6 } $1 == "R" { printf "%.1f/%.1f\n", wall, $2 / 1e3; exit }' "$work/calls"
 }
 
@@ -189,61 +197,14 @@ cpu_share() {   # SECONDS: percent of one core over the next SECONDS
     echo "$before $after $1" | awk '{ printf "%.2f\n", ($2 - $1) / ($3 * 1e7) }'
 }
 
-# A tap at a logical point of the game's screen.
+# A tap at a logical point of the game's screen, in the middle of its zoomed pixel.
 tap() {
-    xdotool mousemove --window "$window" $((3 * $1 / 2)) $((3 * $2 / 2 + 24)) click 1
+    xdotool mousemove --window "$window" $((zoom * (3 * $1 / 2) + zoom / 2)) \
+        $((zoom * (3 * $2 / 2 + 24) + zoom / 2)) click 1
     sleep 0.3
 }
 
-# ---- start-up ----------------------------------------------------------------------
-times=
-for _ in $(seq "$starts"); do
-    launch
-    wait_first_frame
-    times="$times $(first_frame_ms)"
-    stop
-done
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-startup=$(echo $times | tr ' ' '\n' | cut -d/ -f1 | median)
-startup_cpu=$(echo $times | tr ' ' '\n' | cut -d/ -f2 | median)
-
-# ---- idle, play, frames, memory --------------------------------------------------------
-launch
-wait_first_frame
-window=$(xdotool search --sync --name '^Vantorel$' | head -1)
-sleep 2
-idle=$(cpu_share 20)
-
-# Back twice to the options page, the next pack, forward twice to "play!", play.
-tap 34 129
-tap 34 129
-tap 124 76
-tap 124 129
-tap 124 129
-date +%s%N >"$work/t_play"
-tap 80 129
-sleep 2
-play=$(cpu_share 20)
-sleep 41
-rss=$(awk '/^VmHWM/ { print $2 }' /proc/"$game"/status)
-stop
-
-# Frames: in play each loop polls once per frame; the menu polls every few ms.
-# The window opens at the first poll after the tap that is followed by a pause
-# of more than 20 ms, and lasts 60 s. Two clocks per frame: the moment the game
-# hands the frame to the display (its first SDL_UpdateRect begins: the end of
-# Delay plus the drawing), and the poll after it (once the X server has taken
-# every update of the frame, so its delays under load show there too).
-awk -v tplay="$(cat "$work/t_play")" -v out="$work" '
-    $1 == "P" && $2 > tplay { t[n++] = $2 }
-    $1 == "U" && n > 0 && !(n - 1 in h) { h[n - 1] = $2 }
-    END {
-        for (i = 0; i + 1 < n && t[i + 1] - t[i] < 20e6; i++) {}
-        for (j = i; j + 1 < n && t[j + 1] < t[i] + 60e9; j++) {
-            printf "%.3f\n", (t[j + 1] - t[j]) / 1e6 >(out "/polled")
-            if (j in h && j + 1 in h) printf "%.3f\n", (h[j + 1] - h[j]) / 1e6 >(out "/handed")
-        }
-    }' "$work/calls"
 intervals() {   # FILE: frames, median, 99th percentile, shortest, longest
     sort -n "$1" | awk '{ d[NR] = $1 } END {
         p99 = int(NR * 0.99); if (p99 < NR * 0.99) p99++
@@ -254,13 +215,73 @@ report_frames() {   # LABEL FILE
     echo "$1: $2 frames; interval median $3 ms, 99th percentile $4 ms, shortest $5 ms, longest $6 ms"
 }
 
+# measure: every figure of the game at $zoom, printed.
+measure() {
+    times=
+    for _ in $(seq "$starts"); do
+        launch
+        wait_first_frame
+        times="$times $(first_frame_ms)"
+        stop
+    done
+    startup=$(echo $times | tr ' ' '\n' | cut -d/ -f1 | median)
+    startup_cpu=$(echo $times | tr ' ' '\n' | cut -d/ -f2 | median)
+
+    # ---- idle, play, frames, memory ----------------------------------------------------
+    launch
+    wait_first_frame
+    window=$(xdotool search --sync --name '^Vantorel$' | head -1)
+    sleep 2
+    idle=$(cpu_share 20)
+
+    # Back twice to the options page, the next pack, forward twice to "play!", play.
+    tap 34 129
+    tap 34 129
+    tap 124 76
+    tap 124 129
+    tap 124 129
+    date +%s%N >"$work/t_play"
+    tap 80 129
+    sleep 2
+    play=$(cpu_share 20)
+    sleep 41
+    rss=$(awk '/^VmHWM/ { print $2 }' /proc/"$game"/status)
+    stop
+
+    # Frames: in play each loop polls once per frame; the menu polls every few ms.
+    # The window opens at the first poll after the tap that is followed by a pause
+    # of more than 20 ms, and lasts 60 s. Two clocks per frame: the moment the game
+    # hands the frame to the display (its first SDL_UpdateRect begins: the end of
+    # Delay plus the drawing), and the poll after it (once the X server has taken
+    # every update of the frame, so its delays under load show there too).
+    awk -v tplay="$(cat "$work/t_play")" -v out="$work" '
+        $1 == "P" && $2 > tplay { t[n++] = $2 }
+        $1 == "U" && n > 0 && !(n - 1 in h) { h[n - 1] = $2 }
+        END {
+            for (i = 0; i + 1 < n && t[i + 1] - t[i] < 20e6; i++) {}
+            for (j = i; j + 1 < n && t[j + 1] < t[i] + 60e9; j++) {
+                printf "%.3f\n", (t[j + 1] - t[j]) / 1e6 >(out "/polled")
+                if (j in h && j + 1 in h) printf "%.3f\n", (h[j + 1] - h[j]) / 1e6 >(out "/handed")
+            }
+        }' "$work/calls"
+
+    echo "zoom $zoom: start to first menu frame: ${startup} ms, ${startup_cpu} ms of it on the processor (medians of $starts; wall/processor:$times)"
+    echo "zoom $zoom: idle in the main menu: ${idle} % of one core over 20 s"
+    echo "zoom $zoom: playing: ${play} % of one core over 20 s"
+    report_frames "zoom $zoom: 60 s of play, frames handed to the display" "$work/handed"
+    report_frames "zoom $zoom: 60 s of play, frames taken by the X server" "$work/polled"
+    echo "zoom $zoom: peak resident memory: ${rss} kB"
+    echo "$zoom $idle $play" >>"$work/shares"
+}
+
 echo "sound: ${SDL_AUDIODRIVER:-as the machine offers}"
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "start to first menu frame: ${startup} ms, ${startup_cpu} ms of it on the processor (medians of $starts; wall/processor:$times)"
-echo "idle in the main menu: ${idle} % of one core over 20 s"
-echo "playing: ${play} % of one core over 20 s"
-report_frames "60 s of play, frames handed to the display" "$work/handed"
-report_frames "60 s of play, frames taken by the X server" "$work/polled"
+for zoom in $zooms; do
+    measure
+done
+# What each zoom after the first costs more than the first, in points of a core.
+awk 'NR == 1 { z = $1; idle = $2; play = $3; next }
+     { printf "zoom %s against zoom %s: idle %+.2f, playing %+.2f points of a core\n", $1, z, $2 - idle, $3 - play }' \
+    "$work/shares"
 "$work/pace" 400 >"$work/bare"
 report_frames "20 s of the bare Delay loop, no game" "$work/bare"
-echo "peak resident memory: ${rss} kB"

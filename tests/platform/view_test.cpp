@@ -73,31 +73,64 @@ TEST(View, AReleaseOutsideGoesToTheNearestDevicePixel) {
     }
 }
 
+TEST(View, WideColoursRepeatTheTopBitsOfEachChannel) {
+    const ChannelShifts rgb = {16, 8, 0}, bgr = {0, 8, 16};
+    struct { uint16_t colour; uint32_t asRgb, asBgr; } cases[] = {
+        {0xFFFF, 0xFFFFFF, 0xFFFFFF}, {0x0000, 0, 0},
+        {0xF800, 0xFF0000, 0x0000FF}, {0x07E0, 0x00FF00, 0x00FF00}, {0x001F, 0x0000FF, 0xFF0000},
+        {0x0821, 0x080408, 0x080408},   // the lowest bit of each: 1 of 31 is 8 of 255, 1 of 63 is 4
+        {0x8410, 0x848284, 0x848284},   // the top bit of each
+    };
+    for (auto &c : cases) {
+        EXPECT_EQ(WideColour(c.colour, rgb), c.asRgb) << std::hex << c.colour;
+        EXPECT_EQ(WideColour(c.colour, bgr), c.asBgr) << std::hex << c.colour;
+    }
+}
+
 // A display filled with a marker, the device screen with a pattern.
+template <typename Pixel>
 struct Scaled {
     explicit Scaled(const DisplayView &v) : view(v), device(DEVICE_WIDTH * DEVICE_HEIGHT),
-                                            display(size_t(v.width) * size_t(v.height), 0xBEEF) {
+                                            display(size_t(v.width) * size_t(v.height), Marker) {
         for (size_t i = 0; i < device.size(); i++) device[i] = uint16_t(i * 7919u);
     }
-    uint16_t At(int x, int y) const { return display[size_t(y) * size_t(view.width) + size_t(x)]; }
-    uint16_t Device(int x, int y) const { return device[size_t(y) * DEVICE_WIDTH + size_t(x)]; }
+    void Run(int x, int y, int width, int height) {
+        if constexpr (sizeof(Pixel) == 2)
+            ScaleToDisplay(view, device.data(), display.data(), view.width, x, y, width, height);
+        else
+            ScaleToDisplay(view, device.data(), Shifts, display.data(), view.width, x, y, width, height);
+    }
+    Pixel At(int x, int y) const { return display[size_t(y) * size_t(view.width) + size_t(x)]; }
+    Pixel Device(int x, int y) const {
+        uint16_t colour = device[size_t(y) * DEVICE_WIDTH + size_t(x)];
+        if constexpr (sizeof(Pixel) == 2) return colour;
+        else return WideColour(colour, Shifts);
+    }
+    static constexpr Pixel Marker = Pixel(0xBEEF);
+    static constexpr ChannelShifts Shifts = {0, 8, 16};
     DisplayView view;
-    std::vector<uint16_t> device, display;
+    std::vector<uint16_t> device;
+    std::vector<Pixel> display;
 };
 
-TEST(View, EachDevicePixelOfTheRectangleBecomesASquareBlockAndNothingElseChanges) {
+template <typename Pixel>
+class Scaling : public ::testing::Test {};
+using DisplayPixels = ::testing::Types<uint16_t, uint32_t>;
+TYPED_TEST_SUITE(Scaling, DisplayPixels);
+
+TYPED_TEST(Scaling, EachDevicePixelOfTheRectangleBecomesASquareBlockAndNothingElseChanges) {
     for (DisplayView view : {WindowView(1), WindowView(3), FullScreenView(1280, 1024)}) {
         SCOPED_TRACE(testing::Message() << "zoom " << view.zoom << " at " << view.left << ", " << view.top);
-        Scaled s(view);
+        Scaled<TypeParam> s(view);
         const int x = 17, y = 40, width = 25, height = 9;   // a rectangle that is not cell-aligned
-        ScaleToDisplay(view, s.device.data(), s.display.data(), view.width, x, y, width, height);
+        s.Run(x, y, width, height);
         int z = view.zoom;
         for (int dy = 0; dy < view.height; dy++)
             for (int dx = 0; dx < view.width; dx++) {
                 int deviceX = (dx - view.left) / z, deviceY = (dy - view.top) / z;
                 bool inside = dx >= view.left + x * z && dx < view.left + (x + width) * z &&
                               dy >= view.top + y * z && dy < view.top + (y + height) * z;
-                uint16_t expected = inside ? s.Device(deviceX, deviceY) : 0xBEEF;
+                TypeParam expected = inside ? s.Device(deviceX, deviceY) : s.Marker;
                 if (s.At(dx, dy) != expected) {
                     ADD_FAILURE() << "display pixel " << dx << ", " << dy;
                     return;
@@ -106,10 +139,10 @@ TEST(View, EachDevicePixelOfTheRectangleBecomesASquareBlockAndNothingElseChanges
     }
 }
 
-TEST(View, TheWholeScreenReachesTheDisplaysLastPixel) {
+TYPED_TEST(Scaling, TheWholeScreenReachesTheDisplaysLastPixel) {
     DisplayView view = WindowView(MAX_WINDOW_ZOOM);
-    Scaled s(view);
-    ScaleToDisplay(view, s.device.data(), s.display.data(), view.width, 0, 0, DEVICE_WIDTH, DEVICE_HEIGHT);
+    Scaled<TypeParam> s(view);
+    s.Run(0, 0, DEVICE_WIDTH, DEVICE_HEIGHT);
     EXPECT_EQ(s.At(0, 0), s.Device(0, 0));
     EXPECT_EQ(s.At(view.width - 1, view.height - 1), s.Device(239, 319));
     EXPECT_EQ(s.At(view.width - 5, view.height - 5), s.Device(238, 318));
