@@ -1,5 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages the build, the tests and the game need; does nothing when all are there.
+# With "web": also what the web page's build and its browser tests need.
 set -eu
 
 PACKAGES="cmake make g++ clang pkg-config
@@ -7,6 +8,7 @@ libsdl1.2-dev libcairo2-dev libfreetype-dev fonts-dejavu-core libgif-dev libpng-
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool imagemagick giflib-tools valgrind libx11-dev libxext-dev dpkg-dev file
 libpalm-perl txt2pdbdoc"
+[ "${1:-}" = "web" ] && PACKAGES="$PACKAGES emscripten chromium"
 
 missing=""
 for p in $PACKAGES; do

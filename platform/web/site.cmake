@@ -1,0 +1,18 @@
+# Fills the page's folder: the page's own files, the archive, the sample packs,
+# and files.json, the list of what the page loads into the game's folder.
+file(MAKE_DIRECTORY ${SITE}/TrackPacks)
+file(GLOB old_packs ${SITE}/TrackPacks/*)
+if(old_packs)
+  file(REMOVE ${old_packs})
+endif()
+file(COPY ${PAGE_FILES} ${HOST}/index.bin ${HOST}/data.bin DESTINATION ${SITE})
+file(COPY ${HOST}/assets/art/vantorel.png DESTINATION ${SITE})
+file(GLOB packs RELATIVE ${HOST} ${HOST}/TrackPacks/*.pdb)
+list(SORT packs)
+set(names "\"index.bin\", \"data.bin\"")
+foreach(pack ${packs})
+  file(COPY ${HOST}/${pack} DESTINATION ${SITE}/TrackPacks)
+  string(APPEND names ", \"${pack}\"")
+endforeach()
+file(WRITE ${SITE}/files.json.new "{\"files\": [${names}]}\n")
+file(RENAME ${SITE}/files.json.new ${SITE}/files.json)

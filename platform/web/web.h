@@ -1,0 +1,29 @@
+// The page's side of the web platform: functions the page script provides to
+// the game (library.js), and the few the platform's own files share.
+#pragma once
+#include <stdint.h>
+
+extern "C" {
+// Milliseconds since the page started the game.
+uint32_t web_ticks(void);
+// Lets the browser run for ms milliseconds, or until the page has an event for
+// the game when forEvent is set. Returns at once while the page is stopping the
+// game, so the stop runs to its end without waiting.
+void web_wait(uint32_t ms, int32_t forEvent);
+// Lets the browser run once, without a delay.
+void web_yield(void);
+// Takes the page's oldest raw event into six int32: type, gain, state, sym, x, y.
+int32_t web_take_event(int32_t *fields);
+// Shows the rectangle of the 240 x 320 RGBA screen at rgba.
+void web_show(const uint8_t *rgba, int32_t x, int32_t y, int32_t width, int32_t height);
+// 1 when the browser offers Web Audio.
+int32_t web_audio_available(void);
+// How many samples Web Audio wants now, and the hand-over of count samples.
+int32_t web_audio_wanted(void);
+void web_audio_play(const int16_t *samples, int32_t count);
+// The game has ended: its saves are written.
+void web_ended(void);
+}
+
+// Mixes what Web Audio wants from the wave-output streams and hands it over.
+void WebPumpSound(void);

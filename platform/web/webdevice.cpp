@@ -1,0 +1,77 @@
+// The web backend under the handheld-style calls: raw events from the page,
+// ticks, waits that give the browser its turn, and the screen shown in the
+// page's canvas.
+#include "platform/SDLinterface.h"
+#include "platform/device.h"
+#include "platform/web/web.h"
+
+// A caller that reads the same tick this many times in a row, with no wait in
+// between, is waiting for the clock to move.
+enum { SPINNING_READS = 3 };
+
+static uint32_t lastTick;
+static int sameReads;
+
+static int TakeEvent(DeviceEvent *event) {
+    int32_t fields[6];
+    if (!web_take_event(fields)) return 0;
+    *event = DeviceEvent{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+    return 1;
+}
+
+int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
+    uint32_t start = web_ticks();
+    for (;;) {
+        WebPumpSound();
+        if (TakeEvent(event)) return 1;
+        uint32_t waited = web_ticks() - start;
+        if (waited >= timeout) return 0;
+        web_wait(timeout - waited, 1);
+        sameReads = 0;
+    }
+}
+
+// Reading the clock gives the browser its turn while the caller spins on it,
+// so a loop that waits on the clock alone never freezes the page.
+uint32_t DeviceTicks(void) {
+    uint32_t now = web_ticks();
+    if (now != lastTick) {
+        lastTick = now;
+        sameReads = 0;
+    } else if (++sameReads >= SPINNING_READS) {
+        WebPumpSound();
+        web_yield();
+        sameReads = 0;
+    }
+    return now;
+}
+
+void DeviceSleep(uint32_t ms) {
+    WebPumpSound();
+    web_wait(ms, 0);
+    sameReads = 0;
+}
+
+// Each 16-bit component widened by repeating its top bits, so white stays white.
+static uint32_t Rgba(uint16_t p) {
+    uint32_t red = ((p >> 11) << 3) | (p >> 13);
+    uint32_t green = (((p >> 5) & 63) << 2) | ((p >> 9) & 3);
+    uint32_t blue = ((p & 31) << 3) | ((p >> 2) & 7);
+    return red | green << 8 | blue << 16 | 0xFF000000u;   // bytes R, G, B, A
+}
+
+static uint32_t canvasPixels[DEVICE_WIDTH * DEVICE_HEIGHT];
+
+void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height) {
+    if (x < 0) width += x, x = 0;
+    if (y < 0) height += y, y = 0;
+    if (x + width > DEVICE_WIDTH) width = DEVICE_WIDTH - x;
+    if (y + height > DEVICE_HEIGHT) height = DEVICE_HEIGHT - y;
+    if (!rVIDEO_BASE || width <= 0 || height <= 0) return;
+    for (int32_t row = y; row < y + height; row++) {
+        const uint16_t *from = rVIDEO_BASE + row * DEVICE_WIDTH + x;
+        uint32_t *to = canvasPixels + row * DEVICE_WIDTH + x;
+        for (int32_t column = 0; column < width; column++) to[column] = Rgba(from[column]);
+    }
+    web_show(reinterpret_cast<const uint8_t *>(canvasPixels), x, y, width, height);
+}
