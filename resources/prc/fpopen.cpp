@@ -191,7 +191,7 @@ PrcDatabase *prcfpopen(FILE *stream, int mode) {
         return FailOpen(database);
     }
     // Offsets are 32-bit: a longer file reads as if it ended at the last reachable byte.
-    uint32_t fileLength = length > long(UINT32_MAX) ? UINT32_MAX : uint32_t(length);
+    uint32_t fileLength = uint64_t(length) > UINT32_MAX ? UINT32_MAX : uint32_t(length);
     uint32_t firstOffset = 0;
     if (fseek(stream, PRC_HEADER_SIZE, SEEK_SET) != 0) {
         prc_errno = PRC_SEEK_FAILED;

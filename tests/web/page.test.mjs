@@ -1,0 +1,368 @@
+// The game's page in headless Chromium, played through real pointer and key
+// events: what it shows, play, pause, saves across reloads and closed tabs,
+// added track packs, sound, and a second tab.
+// Environment: VANTOREL_SITE (the page's folder), VANTOREL_PICTURES (the
+// web_pictures helper), VANTOREL_PACKBUILD (the pack builder).
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {GamePage, launch, serve, sleep, until} from './driver.mjs';
+import {area, cellShows, differences, loadPictures} from './pictures.mjs';
+
+const site = process.env.VANTOREL_SITE;
+let server, browser, pictures, work;
+
+// ---- the game's screens, in the game's logical points ----------------------------
+const PLAY = [80, 128];
+const PAGE_LEFT = [34, 129], PAGE_RIGHT = [124, 129];
+const PACK_LEFT = [34, 76], PACK_RIGHT = [124, 76];
+const CONTINUE = [80, 87], EXIT = [80, 107];
+const ANSWER_NO = [80, 117];
+const BOTTOM_STRIP = [120, 290];   // device pixels
+// The score page's table, in device pixels.
+const SCORES = {x: 75, y: 114, width: 90, height: 82};
+
+// A pack of one level: a car drives once round a ring and comes home, and the
+// time runs out before its second wave, so the game ends with a score of 5.
+const QUICK_LEVEL = `time 3
+cars 0 2 255
+board
+rb--7.....
+|...|.....
+L---J.....
+..........
+..........
+..........
+..........
+..........
+..........
+`;
+
+before(async () => {
+  work = mkdtempSync(path.join(tmpdir(), 'vantorel-web-'));
+  pictures = loadPictures(process.env.VANTOREL_PICTURES, site);
+  writeFileSync(path.join(work, 'quick.txt'), QUICK_LEVEL);
+  execFileSync(process.env.VANTOREL_PACKBUILD,
+               ['--allow-unwinnable', 'Quick', path.join(work, 'quick.pdb'), path.join(work, 'quick.txt')],
+               {stdio: 'ignore'});
+  // Bytes that are no Palm database, and a real pack cut short; both sort
+  // before quick.pdb, so a pack made of either would come first.
+  writeFileSync(path.join(work, 'a-noise.pdb'), Buffer.from('not a track pack at all'.repeat(20)));
+  const quick = readFileSync(path.join(work, 'quick.pdb'));
+  writeFileSync(path.join(work, 'b-cut.pdb'), quick.subarray(0, quick.length - 40));
+  server = await serve(site);
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  if (work) rmSync(work, {recursive: true, force: true});
+});
+
+// Each test plays in a browser profile of its own: its own saves, its own lock.
+async function withProfile(play) {
+  const context = await browser.createBrowserContext();
+  try {
+    await play(context);
+  } finally {
+    await context.close();
+  }
+}
+
+// ---- what the canvas shows ------------------------------------------------------------
+function stripsWrong(rgba) {
+  const {top, bottom} = pictures;
+  return differences(rgba, 0, 0, 240, 24, top.pixels, top.width) +
+         differences(rgba, 0, 264, 240, 56, bottom.pixels, bottom.width);
+}
+
+// The menu picture above the menu's first text, 100 logical rows down.
+function titleWrong(rgba) {
+  return differences(rgba, 0, 24, 240, 148, pictures.title.pixels, pictures.title.width);
+}
+
+async function atMenu(game) {
+  await until(async () => titleWrong(await game.pixels()) === 0, 'the main menu');
+}
+
+// Which tile code the level-1 crossing shows: 1 or 2, or 0 when neither.
+async function crossingShows(game) {
+  const {cell, cells} = pictures.level;
+  const which = cellShows(await game.pixels(), cell, [cells[1], cells[2]]);
+  return which < 0 ? 0 : which + 1;
+}
+
+function otherCode(code) {
+  return code === 1 ? 2 : 1;
+}
+
+async function crossingBecomes(game, code) {
+  await until(async () => (await crossingShows(game)) === code, `the crossing showing tile ${code}`);
+}
+
+// Where the level-1 crossing is to be tapped: its cell's middle.
+function crossingPoint() {
+  const {cell} = pictures.level;
+  return [16 * (cell % 10) + 8, 16 + 16 * Math.floor(cell / 10) + 8];
+}
+
+// The canvas stops changing after a tap on a menu: the page has been drawn.
+async function settled(game, drawsBefore) {
+  let last = -1;
+  await until(async () => {
+    const {draws} = await game.seen();
+    const still = draws.length > drawsBefore && draws.length === last;
+    last = draws.length;
+    return still;
+  }, 'the screen to be drawn', 15000, 150);
+}
+
+async function menuTap(game, point) {
+  const before = (await game.seen()).draws.length;
+  await game.tap(...point);
+  await settled(game, before);
+}
+
+async function startLevelOne(game) {
+  await atMenu(game);
+  await game.tap(...PLAY);
+  await crossingBecomes(game, pictures.level.code);
+}
+
+async function scoreTable(game) {
+  await menuTap(game, PAGE_RIGHT);
+  const {x, y, width, height} = SCORES;
+  const table = area(await game.pixels(), x, y, width, height);
+  await menuTap(game, PAGE_LEFT);
+  return table;
+}
+
+async function addPacks(game, ...names) {
+  const chooser = await game.page.$('#pack');
+  for (const name of names) {
+    const before = (await game.seen()).draws.length;
+    await chooser.uploadFile(path.join(work, name));
+    // The game starts again to find the pack: its menu is drawn afresh.
+    await settled(game, before);
+  }
+  await atMenu(game);
+}
+
+// Play's top bar stands where the menu picture's top rows are.
+async function inPlay(game) {
+  return titleWrong(await game.pixels()) > 1000;
+}
+
+// ---- the tests ----------------------------------------------------------------------------
+test('the page loads without errors and shows the strips and the menu picture exactly', async () => {
+  await withProfile(async context => {
+    const game = await GamePage.open(context, server.url);
+    await atMenu(game);
+    const rgba = await game.pixels();
+    assert.equal(stripsWrong(rgba), 0, 'strips');
+    assert.equal(titleWrong(rgba), 0, 'menu picture');
+    assert.deepEqual(game.errors, []);
+  });
+});
+
+test('play! starts level 1, a tap switches its crossing, the bottom strip pauses, continue resumes', async () => {
+  await withProfile(async context => {
+    const game = await GamePage.open(context, server.url);
+    await startLevelOne(game);
+    const {code} = pictures.level;
+    await game.tap(...crossingPoint());
+    await crossingBecomes(game, otherCode(code));
+
+    await game.tapDevice(...BOTTOM_STRIP);
+    const {pause} = pictures;
+    const key = pause.pixels[0];
+    const pauseWrong = rgba =>
+      differences(rgba, 70, 91, pause.width, pause.height, pause.pixels, pause.width,
+                  i => pause.pixels[i] === key);
+    await until(async () => pauseWrong(await game.pixels()) === 0, 'the pause picture');
+    // Paused, nothing moves.
+    const drawsPaused = (await game.seen()).draws.length;
+    await sleep(500);
+    assert.equal((await game.seen()).draws.length, drawsPaused, 'nothing drawn while paused');
+
+    await game.tap(...CONTINUE);
+    await until(async () => pauseWrong(await game.pixels()) > 100, 'the pause picture gone');
+    await crossingBecomes(game, otherCode(code));
+    const drawsPlaying = (await game.seen()).draws.length;
+    await until(async () => (await game.seen()).draws.length > drawsPlaying + 5, 'play going on');
+    assert.deepEqual(game.errors, []);
+  });
+});
+
+// Plays the Quick pack's level to its end for a score, then starts level 1 of
+// the default pack and switches its crossing. Returns the Quick pack's table.
+async function scoreThenSwitch(game) {
+  await atMenu(game);
+  await addPacks(game, 'quick.pdb');
+  await menuTap(game, PAGE_RIGHT);
+  await menuTap(game, PAGE_RIGHT);
+  await menuTap(game, PACK_RIGHT);   // the packs are sorted: Quick comes first
+  await menuTap(game, PAGE_LEFT);
+  await menuTap(game, PAGE_LEFT);
+  const empty = await scoreTable(game);
+  await game.tap(...PLAY);
+  await until(() => inPlay(game), 'the Quick level');
+  // Time runs out after 6 s and "try again?" waits for its answer; the ring
+  // has no crossing, so the same tap does nothing before.
+  await until(async () => {
+    await game.tap(...ANSWER_NO);
+    return titleWrong(await game.pixels()) === 0;
+  }, 'the game over screen answered', 20000, 500);
+  const scored = await scoreTable(game);
+  assert.notDeepEqual(scored, empty, 'a score entered the table');
+
+  await menuTap(game, PAGE_RIGHT);
+  await menuTap(game, PAGE_RIGHT);
+  await menuTap(game, PACK_LEFT);   // back to the default pack
+  await menuTap(game, PAGE_LEFT);
+  await menuTap(game, PAGE_LEFT);
+  await startLevelOne(game);
+  await game.tap(...crossingPoint());
+  await crossingBecomes(game, otherCode(pictures.level.code));
+  return scored;
+}
+
+// After the game came back in play on level 1: to the menu, the Quick pack,
+// its table.
+async function quickTable(game) {
+  await game.tapDevice(...BOTTOM_STRIP);
+  await sleep(100);
+  await until(async () => {
+    await game.tap(...EXIT);
+    return titleWrong(await game.pixels()) === 0;
+  }, 'the menu after exit', 15000, 400);
+  await menuTap(game, PAGE_RIGHT);
+  await menuTap(game, PAGE_RIGHT);
+  await menuTap(game, PACK_RIGHT);
+  await menuTap(game, PAGE_LEFT);
+  await menuTap(game, PAGE_LEFT);
+  return scoreTable(game);
+}
+
+test('a reload resumes the game in play with the crossing as it was left, scores kept', async () => {
+  await withProfile(async context => {
+    const game = await GamePage.open(context, server.url);
+    const scored = await scoreThenSwitch(game);
+    await game.reload();
+    await crossingBecomes(game, otherCode(pictures.level.code));
+    assert.deepEqual(await quickTable(game), scored);
+    assert.deepEqual(game.errors, []);
+  });
+});
+
+test('a tab closed during play resumes in play when the page is opened again, scores kept', async () => {
+  await withProfile(async context => {
+    const first = await GamePage.open(context, server.url);
+    const scored = await scoreThenSwitch(first);
+    await first.page.close();
+    const again = await GamePage.open(context, server.url);
+    await crossingBecomes(again, otherCode(pictures.level.code));
+    assert.deepEqual(await quickTable(again), scored);
+    assert.deepEqual([...first.errors, ...again.errors], []);
+  });
+});
+
+// The Quick level's board: a ring in the top three rows, where level 1 of the
+// default pack has its crossing on the plain board.
+async function showsQuickLevel(game) {
+  const rgba = await game.pixels();
+  const {cell, cells} = pictures.level;
+  return titleWrong(rgba) > 1000 && cellShows(rgba, cell, [cells[1], cells[2]]) < 0;
+}
+
+// Passes from the play page to the options page, goes one pack on, and back.
+async function nextPack(game) {
+  await menuTap(game, PAGE_RIGHT);
+  await menuTap(game, PAGE_RIGHT);
+  const shown = area(await game.pixels(), 0, 24, 240, 240);
+  await menuTap(game, PACK_RIGHT);
+  const now = area(await game.pixels(), 0, 24, 240, 240);
+  await menuTap(game, PAGE_LEFT);
+  await menuTap(game, PAGE_LEFT);
+  return {shown, now};
+}
+
+test('an added pack shows on the options page and its level starts; damaged packs are passed over', async () => {
+  await withProfile(async context => {
+    const game = await GamePage.open(context, server.url);
+    await atMenu(game);
+    await addPacks(game, 'a-noise.pdb', 'b-cut.pdb', 'quick.pdb');
+    // The noise is no pack at all; the cut pack keeps its name but its level
+    // lost its end, so it has no level to start.
+    const {shown, now} = await nextPack(game);
+    assert.notDeepEqual(now, shown, 'the options page names another pack');
+    const before = (await game.seen()).draws.length;
+    await game.tap(...PLAY);
+    await settled(game, before);
+    assert.equal(titleWrong(await game.pixels()), 0, 'the cut pack\'s level does not start');
+    await nextPack(game);
+    await game.tap(...PLAY);
+    await until(() => showsQuickLevel(game), 'the Quick level');
+    assert.deepEqual(game.errors, []);
+  });
+});
+
+test('after the first tap the audio output runs, and a crossing\'s click reaches it', async () => {
+  await withProfile(async context => {
+    const game = await GamePage.open(context, server.url);
+    await startLevelOne(game);
+    const {states} = await game.seen();
+    assert.deepEqual(states, ['running']);
+    // The release warning of the first wave fades; the next wave is 6 s away.
+    // Eight silent buffers in a row: a quarter of a second.
+    const quiet = await until(async () => {
+      const {buffers} = await game.seen();
+      const last = buffers.slice(-8);
+      return last.length === 8 && last.every(b => b.loud === 0) ? buffers.length : 0;
+    }, 'silence after the release warning');
+    await game.tap(...crossingPoint());
+    await until(async () => (await game.seen()).buffers.slice(quiet).some(b => b.loud > 0),
+                'the click in the samples handed to Web Audio', 3000);
+    const {time} = await game.seen();
+    await sleep(300);
+    assert.ok((await game.seen()).time[0] > time[0], 'the audio clock runs');
+    assert.deepEqual(game.errors, []);
+  });
+});
+
+test('a second tab does not play while the first is open, and plays once it is closed', async () => {
+  await withProfile(async context => {
+    const first = await GamePage.open(context, server.url);
+    await atMenu(first);
+    const second = await GamePage.open(context, server.url);
+    await until(async () => /another tab/.test(await second.notice()), 'the second tab\'s notice');
+    await second.tap(...PLAY);
+    await sleep(500);
+    assert.equal((await second.seen()).draws.length, 0, 'the second tab draws nothing');
+    await first.page.close();
+    await until(async () => (await second.notice()) === '', 'the notice gone');
+    await atMenu(second);
+    assert.deepEqual([...first.errors, ...second.errors], []);
+  });
+});
+
+test('Escape saves and shows "saved: tap to play again"; a tap resumes in play', async () => {
+  await withProfile(async context => {
+    const game = await GamePage.open(context, server.url);
+    await startLevelOne(game);
+    await game.tap(...crossingPoint());
+    await crossingBecomes(game, otherCode(pictures.level.code));
+    await game.key('Escape');
+    await until(async () => (await game.notice()) === 'saved: tap to play again', 'the notice');
+    const saved = await game.page.evaluate(() => localStorage.getItem('vantorel:pref0.prf'));
+    assert.ok(saved, 'the game record is kept');
+    await game.page.click('#notice');
+    await crossingBecomes(game, otherCode(pictures.level.code));
+    assert.deepEqual(game.errors, []);
+  });
+});
