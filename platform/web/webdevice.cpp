@@ -12,6 +12,25 @@ enum { SPINNING_READS = 3 };
 static uint32_t lastTick;
 static int sameReads;
 
+// The frame pacing waits for its deadline in one-tick sleeps, then spins on the
+// clock through the last ticks. Every sleep costs the page a browser timer, and
+// a timer's wake-up is most of what a waiting page spends; such a run of sleeps
+// lasts about as long from one frame to the next. So the first sleep of a run
+// lasts as long as the last run that ended in a spin, less a margin for the
+// frame's work to grow, and the rest sleep the ticks they ask for. A run that
+// ends otherwise (a wait for an event, a stop) teaches nothing.
+enum { RUN_MARGIN_MS = 5 };
+
+static int inRun;
+static uint32_t runStart;
+static uint32_t lastRunLength;
+
+static void EndRun(uint32_t now, int spinning) {
+    if (!inRun) return;
+    inRun = 0;
+    lastRunLength = spinning ? now - runStart : 0;
+}
+
 static int TakeEvent(DeviceEvent *event) {
     int32_t fields[6];
     if (!web_take_event(fields)) return 0;
@@ -21,6 +40,7 @@ static int TakeEvent(DeviceEvent *event) {
 
 int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
     uint32_t start = web_ticks();
+    EndRun(start, 0);
     for (;;) {
         WebPumpSound();
         if (TakeEvent(event)) return 1;
@@ -39,6 +59,7 @@ uint32_t DeviceTicks(void) {
         lastTick = now;
         sameReads = 0;
     } else if (++sameReads >= SPINNING_READS) {
+        EndRun(now, 1);
         WebPumpSound();
         web_yield();
         sameReads = 0;
@@ -47,6 +68,11 @@ uint32_t DeviceTicks(void) {
 }
 
 void DeviceSleep(uint32_t ms) {
+    if (!inRun) {
+        inRun = 1;
+        runStart = web_ticks();
+        if (lastRunLength > ms + RUN_MARGIN_MS) ms = lastRunLength - RUN_MARGIN_MS;
+    }
     WebPumpSound();
     web_wait(ms, 0);
     sameReads = 0;
@@ -63,8 +89,14 @@ static uint32_t Rgba(uint16_t p) {
 static uint32_t canvasPixels[DEVICE_WIDTH * DEVICE_HEIGHT];
 
 void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height) {
-    if (x < 0) width += x, x = 0;
-    if (y < 0) height += y, y = 0;
+    if (x < 0) {
+        width += x;
+        x = 0;
+    }
+    if (y < 0) {
+        height += y;
+        y = 0;
+    }
     if (x + width > DEVICE_WIDTH) width = DEVICE_WIDTH - x;
     if (y + height > DEVICE_HEIGHT) height = DEVICE_HEIGHT - y;
     if (!rVIDEO_BASE || width <= 0 || height <= 0) return;

@@ -76,9 +76,12 @@ function instrument() {
     seen.buffers.push({at: performance.now(), length: samples.length, loud});
     return start.apply(this, when);
   };
+  // The menu's first frame is the first copy of the whole logical screen.
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...image) {
-    seen.draws.push(performance.now());
+    const now = performance.now();
+    seen.draws.push(now);
+    if (!seen.menuAt && image[4] === 24 && image[6] === 240) seen.menuAt = now;
     return put.apply(this, image);
   };
 }
@@ -110,6 +113,8 @@ export class GamePage {
   constructor(page) {
     this.page = page;
     this.errors = [];
+    this.loaded = [];   // the paths of what the page loaded
+    page.on('requestfinished', request => this.loaded.push(new URL(request.url()).pathname));
     page.on('console', message => {
       if (message.type() === 'error') this.errors.push(message.text());
     });
