@@ -12,7 +12,8 @@ uint32_t web_ticks(void);
 void web_wait(uint32_t ms, int32_t forEvent);
 // Lets the browser run once, without a delay.
 void web_yield(void);
-// Takes the page's oldest raw event into six int32: type, gain, state, sym, x, y.
+// Takes the page's oldest raw event into seven int32: type, gain, state, sym,
+// x, y, button.
 int32_t web_take_event(int32_t *fields);
 // Shows the rectangle of the 240 x 320 RGBA screen at rgba.
 void web_show(const uint8_t *rgba, int32_t x, int32_t y, int32_t width, int32_t height);

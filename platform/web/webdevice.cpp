@@ -32,9 +32,9 @@ static void EndRun(uint32_t now, int spinning) {
 }
 
 static int TakeEvent(DeviceEvent *event) {
-    int32_t fields[6];
+    int32_t fields[7];
     if (!web_take_event(fields)) return 0;
-    *event = DeviceEvent{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]};
+    *event = DeviceEvent{fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], fields[6]};
     return 1;
 }
 
@@ -79,7 +79,8 @@ void DeviceSleep(uint32_t ms) {
 }
 
 // Each 16-bit component widened by repeating its top bits, so white stays white.
-static uint32_t Rgba(uint16_t p) {
+static uint32_t Rgba(uint16_t pixel) {
+    uint32_t p = pixel;
     uint32_t red = ((p >> 11) << 3) | (p >> 13);
     uint32_t green = (((p >> 5) & 63) << 2) | ((p >> 9) & 3);
     uint32_t blue = ((p & 31) << 3) | ((p >> 2) & 7);

@@ -11,8 +11,8 @@
   const MAX_PACK_BYTES = 512 * 1024;
   // Raw event types and fields, as platform/device.h has them.
   const ACTIVE = 1, KEY_DOWN = 2, KEY_UP = 3, BUTTON_DOWN = 5, BUTTON_UP = 6, QUIT = 12;
-  const MOUSE_FOCUS = 0x01;
-  const LOST_FOCUS = [ACTIVE, 0, MOUSE_FOCUS, 0, 0, 0];   // pauses play, as on the desktop
+  const INPUT_FOCUS = 0x02, LEFT_BUTTON = 1;
+  const LOST_FOCUS = [ACTIVE, 0, INPUT_FOCUS, 0, 0, 0, 0];   // pauses play, as on the desktop
 
   const canvas = document.getElementById('screen');
   const screen = canvas.getContext('2d');
@@ -260,7 +260,7 @@
     if (!host || host.ended || host.stopping) return;
     host.why = why;
     host.stopping = true;
-    host.events.push([QUIT, 0, 0, 0, 0, 0]);
+    host.events.push([QUIT, 0, 0, 0, 0, 0, 0]);
     host.resume();
   }
 
@@ -312,7 +312,7 @@
       audio.start();
     }
     const [x, y] = devicePoint(event);
-    if (game && !game.ended) game.queue([type, 0, 0, 0, x, y]);
+    if (game && !game.ended) game.queue([type, 0, 0, 0, x, y, LEFT_BUTTON]);
   }
 
   canvas.addEventListener('pointerdown', event => sendButton(BUTTON_DOWN, event));
@@ -341,7 +341,7 @@
     if (!symbol || event.repeat) return;
     event.preventDefault();
     if (type === KEY_DOWN) audio.start();
-    if (game && !game.ended) game.queue([type, 0, 0, symbol, 0, 0]);
+    if (game && !game.ended) game.queue([type, 0, 0, symbol, 0, 0, 0]);
   }
 
   window.addEventListener('keydown', event => sendKey(KEY_DOWN, event));
