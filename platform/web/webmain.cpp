@@ -1,6 +1,6 @@
 // The program entry in the page: the game's folder in the page's file system,
 // the screen as a buffer of the platform's own, its strips, then the game.
-#include <emscripten.h>
+#include <sys/stat.h>
 
 #include "game/main.h"
 #include "platform/SDLinterface.h"
@@ -10,6 +10,9 @@
 static uint16_t screenPixels[DEVICE_WIDTH * DEVICE_HEIGHT];
 
 int main(void) {
+    // The page's file system starts with a mask that leaves new files no
+    // permission at all; the game's saves want the mask a desktop session gives.
+    umask(022);
     // The page puts the archive, the packs and the saves in this folder.
     SetProgramDirectories("/vantorel/vantorel");
     rVIDEO_BASE = screenPixels;

@@ -230,9 +230,13 @@
         host.ended = true;
         ended(host);
       },
+      // What the game says of itself (a save that could not land, say) is
+      // said on the page too.
       printErr(text) {
         lastError = text;
         console.warn(text);
+        const own = text.indexOf('vantorel: ');
+        if (own >= 0) say(text.slice(own));
       },
     };
     return host;
