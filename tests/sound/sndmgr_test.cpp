@@ -237,10 +237,13 @@ TEST_F(WaveOutput, ChannelChangesNeverTearAMix) {
     TestSample longDown = TestSample::Constant(-100, 3000, 0);
     StartSample(0, longDown.record(), 256, 8000);
     std::atomic<bool> done{false};
+    std::atomic<int> changes{0};
     std::set<int16_t> heard;
     std::thread listener([&] {
         std::vector<int16_t> out(SND_BUFFER_SAMPLES);
         for (int round = 0; round < 60; round++) {
+            // Every round follows a change, however the two threads are scheduled.
+            for (int seen = changes; changes == seen;) std::this_thread::yield();
             HeadlessAudioPlay(SND_BUFFER_SAMPLES, out.data());
             heard.insert(out.begin(), out.end());
         }
@@ -253,6 +256,7 @@ TEST_F(WaveOutput, ChannelChangesNeverTearAMix) {
         case 2: SetChanelFreq(0, 4000 + i % 8000); break;
         default: if (i % 8 == 3) StopSample(0); break;
         }
+        changes++;
     }
     listener.join();
     for (int16_t value : heard) {
