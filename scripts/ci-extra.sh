@@ -35,10 +35,10 @@ printf 'leak:libX11.so\n' >build-asan/lsan.supp
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:allocator_may_return_null=1
 export LSAN_OPTIONS=suppressions=$PWD/build-asan/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# The fresh-clone test builds without the sanitizers whatever the suite's
-# build, and the page's tests load the page emscripten built: the README's run
-# of them is enough.
-ctest --test-dir build-asan --output-on-failure -j"$jobs" -E '^(readme|web)[.]'
+# The fresh-clone test and the package test build without the sanitizers
+# whatever the suite's build, and the page's tests load the page emscripten
+# built: the README's run of them is enough.
+ctest --test-dir build-asan --output-on-failure -j"$jobs" -E '^(readme|web|package)[.]'
 step "LeakSanitizer: a whole headless game, start to stop"
 (cd build-asan && ./test_game --gtest_filter='Lifecycle*')
 
