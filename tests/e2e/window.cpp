@@ -11,6 +11,7 @@
 #include "gif/giflib.h"
 #include "platform/video.h"
 #include "resources/resources.h"
+#include "support/built_archive.h"
 
 namespace fs = std::filesystem;
 
@@ -123,8 +124,7 @@ int Sh(const std::string &command) { return std::system(command.c_str()); }
 
 void Game::Install() {
     fs::copy_file(Build + "/vantorel", dir_.file("vantorel"), fs::copy_options::overwrite_existing);
-    for (const char *name : {"index.bin", "data.bin"})
-        fs::copy_file(Build + "/" + name, dir_.file(name), fs::copy_options::overwrite_existing);
+    CopyBuiltArchive(dir_.path());
     fs::create_directories(dir_.file("TrackPacks"));
 }
 
