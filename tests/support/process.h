@@ -34,7 +34,6 @@ public:
     // Its exit status, or 128 + the signal that ended it; -1 while it runs.
     int Status() const { return status_; }
     void Stop();
-    pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;

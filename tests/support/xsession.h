@@ -16,7 +16,6 @@ public:
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
     bool Started() const { return !display_.empty(); }
-    const std::string &Display() const { return display_; }
 
 private:
     Child server_;
