@@ -366,3 +366,80 @@ test('Escape saves and shows "saved: tap to play again"; a tap resumes in play',
     assert.deepEqual(game.errors, []);
   });
 });
+
+test('the canvas is the largest whole multiple of device pixels that fits, and taps land on it', async () => {
+  const views = [
+    {width: 480, height: 700, deviceScaleFactor: 1},
+    {width: 1000, height: 1400, deviceScaleFactor: 1},
+    {width: 480, height: 700, deviceScaleFactor: 2},
+    {width: 300, height: 420, deviceScaleFactor: 1.5},
+    {width: 200, height: 200, deviceScaleFactor: 1},
+  ];
+  for (const view of views) {
+    await withProfile(async context => {
+      const game = await GamePage.open(context, server.url, view);
+      await atMenu(game);
+      const shown = await game.page.evaluate(() => {
+        const canvas = document.getElementById('screen');
+        const box = canvas.getBoundingClientRect();
+        return {width: box.width, height: box.height, bar: document.getElementById('bar').offsetHeight,
+                rendering: getComputedStyle(canvas).imageRendering};
+      });
+      // Layout keeps CSS pixels in 64ths, so a size in device pixels is
+      // whole to within a few hundredths.
+      const ratio = view.deviceScaleFactor;
+      const what = JSON.stringify(view);
+      const scale = Math.round(shown.width * ratio / 240);
+      assert.equal(shown.rendering, 'pixelated', what);
+      assert.ok(Math.abs(shown.width * ratio - 240 * scale) < 0.05, `${what}: width ${shown.width}`);
+      assert.ok(Math.abs(shown.height * ratio - 320 * scale) < 0.05, `${what}: height ${shown.height}`);
+      const room = {width: view.width * ratio, height: (view.height - shown.bar) * ratio};
+      const fits = k => 240 * k <= room.width + 1e-6 && 320 * k <= room.height + 1e-6;
+      assert.ok(scale === 1 || fits(scale), `${what}: fits`);
+      assert.ok(!fits(scale + 1), `${what}: one more would fit`);
+      // A tap at the scaled place starts play.
+      await game.tap(...PLAY);
+      await crossingBecomes(game, pictures.level.code);
+    });
+  }
+});
+
+// As the browser tells a page that its tab is hidden, and seen again.
+async function setHidden(game, hidden) {
+  await game.page.evaluate(value => {
+    Object.defineProperty(document, 'hidden', {configurable: true, get: () => value});
+    Object.defineProperty(document, 'visibilityState', {configurable: true,
+                                                        get: () => (value ? 'hidden' : 'visible')});
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+}
+
+test('a hidden tab stops the game with its saves; seen again, it is back in play, paused', async () => {
+  await withProfile(async context => {
+    const game = await GamePage.open(context, server.url);
+    await startLevelOne(game);
+    await game.tap(...crossingPoint());
+    await crossingBecomes(game, otherCode(pictures.level.code));
+    await setHidden(game, true);
+    // The game record: the state at byte 4, the board from byte 876.
+    const record = await game.page.evaluate(() => {
+      const text = localStorage.getItem('vantorel:pref0.prf');
+      return text && Array.from(atob(text), c => c.charCodeAt(0));
+    });
+    assert.ok(record, 'the game record is kept');
+    assert.equal(record[4] | record[5] << 8, 100, 'saved in play');
+    assert.equal(record[876 + pictures.level.cell], otherCode(pictures.level.code), 'the crossing as left');
+    const drawsHidden = (await game.seen()).draws.length;
+    await sleep(300);
+    assert.equal((await game.seen()).draws.length, drawsHidden, 'nothing drawn while hidden');
+
+    await setHidden(game, false);
+    const {pause} = pictures;
+    await until(async () => differences(await game.pixels(), 70, 91, pause.width, pause.height,
+                                        pause.pixels, pause.width, i => pause.pixels[i] === pause.pixels[0]) === 0,
+                'the pause picture');
+    await game.tap(...CONTINUE);
+    await crossingBecomes(game, otherCode(pictures.level.code));
+    assert.deepEqual(game.errors, []);
+  });
+});
