@@ -4,14 +4,16 @@
 //   - frame pacing over 60 s of play, and the page's main-thread time in play
 //     and idle in the menu.
 // The level played is the rings level of the desktop figures: cars circle
-// four rings without a tap. Arguments: SITE PACK [STARTS].
+// four rings without a tap.
+//   web.mjs figures SITE PACK [STARTS]
+//   web.mjs screenshot SITE FILE     the page in play, for the README
 import {readFile} from 'node:fs/promises';
 import path from 'node:path';
 import {gzipSync} from 'node:zlib';
 
 import {GamePage, launch, serve, sleep, until} from '../tests/web/driver.mjs';
 
-const [site, pack, startsText] = process.argv.slice(2);
+const [mode, site, third, startsText] = process.argv.slice(2);
 const starts = Number(startsText || 7);
 const PLAY_SECONDS = 60, CPU_SECONDS = 20;
 
@@ -80,7 +82,7 @@ async function play(server, browser) {
   console.log(`idle in the menu: ${(await mainThreadShare(game, CPU_SECONDS)).toFixed(2)} % ` +
               `of a core over ${CPU_SECONDS} s`);
   const drawsBefore = (await game.seen()).draws.length;
-  await (await game.page.$('#pack')).uploadFile(pack);
+  await (await game.page.$('#pack')).uploadFile(third);
   await until(async () => (await game.seen()).draws.length > drawsBefore, 'the game again');
   await sleep(1000);
   // Options, the next pack (rings.pdb comes first), back to play!, play.
@@ -103,12 +105,27 @@ async function play(server, browser) {
   await context.close();
 }
 
+// Level 1 a few seconds into play, the page at twice the game's size.
+async function screenshot(server, browser, file) {
+  const context = await browser.createBrowserContext();
+  const game = await GamePage.open(context, server.url, {width: 520, height: 700});
+  await until(() => game.page.evaluate(() => window.__seen.menuAt), 'the menu');
+  await game.tap(80, 128);
+  await sleep(4000);
+  await game.page.screenshot({path: file});
+  await context.close();
+}
+
 const server = await serve(site);
 const browser = await launch();
 try {
-  await sizes(server, browser);
-  await startUp(server, browser);
-  await play(server, browser);
+  if (mode === 'screenshot') {
+    await screenshot(server, browser, third);
+  } else {
+    await sizes(server, browser);
+    await startUp(server, browser);
+    await play(server, browser);
+  }
 } finally {
   await browser.close();
   await server.close();

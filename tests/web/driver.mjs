@@ -101,11 +101,13 @@ export async function until(condition, what, timeout = 15000, every = 25) {
 
 // A tab of the game: its console errors, its canvas, taps and keys.
 export class GamePage {
-  static async open(context, url, viewport = {width: 480, height: 700}) {
+  // prepare runs in the page before the page's own scripts.
+  static async open(context, url, viewport = {width: 480, height: 700}, prepare = null) {
     const page = await context.newPage();
     const game = new GamePage(page);
     await page.setViewport(viewport);
     await page.evaluateOnNewDocument(instrument);
+    if (prepare) await page.evaluateOnNewDocument(prepare);
     await page.goto(url);
     return game;
   }

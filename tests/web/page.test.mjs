@@ -335,21 +335,28 @@ test('after the first tap the audio output runs, and a crossing\'s click reaches
   });
 });
 
-test('a second tab does not play while the first is open, and plays once it is closed', async () => {
-  await withProfile(async context => {
-    const first = await GamePage.open(context, server.url);
-    await atMenu(first);
-    const second = await GamePage.open(context, server.url);
-    await until(async () => /another tab/.test(await second.notice()), 'the second tab\'s notice');
-    await second.tap(...PLAY);
-    await sleep(500);
-    assert.equal((await second.seen()).draws.length, 0, 'the second tab draws nothing');
-    await first.page.close();
-    await until(async () => (await second.notice()) === '', 'the notice gone');
-    await atMenu(second);
-    assert.deepEqual([...first.errors, ...second.errors], []);
+// A browser that offers the page no Web Locks, as on a plain http site.
+function withoutLocks() {
+  Object.defineProperty(Navigator.prototype, 'locks', {configurable: true, get: () => undefined});
+}
+
+for (const [how, prepare] of [['with Web Locks', null], ['without Web Locks', withoutLocks]]) {
+  test(`a second tab does not play while the first is open, and plays once it is closed (${how})`, async () => {
+    await withProfile(async context => {
+      const first = await GamePage.open(context, server.url, undefined, prepare);
+      await atMenu(first);
+      const second = await GamePage.open(context, server.url, undefined, prepare);
+      await until(async () => /another tab/.test(await second.notice()), 'the second tab\'s notice');
+      await second.tap(...PLAY);
+      await sleep(500);
+      assert.equal((await second.seen()).draws.length, 0, 'the second tab draws nothing');
+      await first.page.close();
+      await until(async () => (await second.notice()) === '', 'the notice gone');
+      await atMenu(second);
+      assert.deepEqual([...first.errors, ...second.errors], []);
+    });
   });
-});
+}
 
 test('Escape saves and shows "saved: tap to play again"; a tap resumes in play', async () => {
   await withProfile(async context => {

@@ -402,11 +402,8 @@
   // Two tabs playing would overwrite each other's saves. The tab that holds the
   // lock plays; another waits and takes over when the first one closes.
   function takeTheGame(whenFree) {
+    if (!navigator.locks) return askTheOtherTabs(whenFree);
     return new Promise(resolve => {
-      if (!navigator.locks) {
-        resolve(true);
-        return;
-      }
       const hold = () => new Promise(() => {});
       navigator.locks.request('vantorel', {ifAvailable: true}, lock => {
         resolve(!!lock);
@@ -417,6 +414,40 @@
         });
         return null;
       });
+    });
+  }
+
+  // Browsers offer Web Locks only to secure pages (https, localhost). Elsewhere
+  // the tabs ask each other: the one that plays answers, and says when it goes.
+  const ANSWER_MS = 250;
+
+  function askTheOtherTabs(whenFree) {
+    if (!window.BroadcastChannel) return Promise.resolve(true);
+    const channel = new BroadcastChannel('vantorel');
+    let playing = false, answered = false, waiting = false;
+    const ask = () => new Promise(resolve => {
+      answered = false;
+      channel.postMessage('who plays?');
+      setTimeout(() => {
+        playing = !answered;
+        resolve(playing);
+      }, ANSWER_MS);
+    });
+    channel.onmessage = ({data}) => {
+      if (data === 'who plays?' && playing) channel.postMessage('playing');
+      if (data === 'playing') answered = true;
+      if (data === 'gone' && waiting) {
+        ask().then(free => {
+          if (!free) return;
+          waiting = false;
+          whenFree();
+        });
+      }
+    };
+    window.addEventListener('pagehide', () => playing && channel.postMessage('gone'));
+    return ask().then(free => {
+      if (!free) waiting = true;
+      return free;
     });
   }
 
