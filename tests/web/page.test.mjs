@@ -5,7 +5,7 @@
 // web_pictures helper), VANTOREL_PACKBUILD (the pack builder).
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {cpSync, mkdtempSync, readFileSync, rmSync, truncateSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
@@ -449,4 +449,21 @@ test('a hidden tab stops the game with its saves; seen again, it is back in play
     await crossingBecomes(game, otherCode(pictures.level.code));
     assert.deepEqual(game.errors, []);
   });
+});
+
+test('an archive cut short stops the game with its own message on the page', async () => {
+  const broken = path.join(work, 'broken-site');
+  cpSync(site, broken, {recursive: true});
+  truncateSync(path.join(broken, 'data.bin'), 100);
+  const brokenServer = await serve(broken);
+  try {
+    await withProfile(async context => {
+      const game = await GamePage.open(context, brokenServer.url);
+      const notice = await until(async () => game.notice(), 'a notice');
+      assert.match(notice, /^the game stopped: vantorel: .+ \(tap to try again\)$/);
+      assert.ok(game.errors.some(error => error.startsWith('the game stopped:')), 'told on the console');
+    });
+  } finally {
+    await brokenServer.close();
+  }
 });

@@ -187,7 +187,7 @@
     const started = performance.now();
     let waits = 0;
     let image = null;
-    let lastError = '';
+    let lastLine = '';   // of standard error
     const host = {
       events: [],
       stopping: false,   // set while the page stops the game: nothing waits
@@ -212,7 +212,7 @@
         try {
           pending.wakeUp();
         } catch (e) {
-          failed(host, e, lastError);
+          failed(host, e);
         }
       },
       queue(event) {
@@ -232,8 +232,11 @@
       },
       // What the game says of itself (a save that could not land, say) is
       // said on the page too.
+      lastLine() {
+        return lastLine;
+      },
       printErr(text) {
-        lastError = text;
+        lastLine = text;
         console.warn(text);
         const own = text.indexOf('vantorel: ');
         if (own >= 0) say(text.slice(own));
@@ -242,20 +245,34 @@
     return host;
   }
 
+  // A game is started only in a tab that is seen: a hidden tab's game would
+  // play unseen.
+  let deferred = null;
+
   function start(events) {
+    if (document.hidden) {
+      deferred = events;
+      return;
+    }
     const host = newHost();
     host.events.push(...events);
     game = host;
     createVantorel({
       host,
       printErr: host.printErr,
+      // The game's one fatal path ends it through exit(1); the first wait of
+      // the game's loop leaves main as an exit with status 0.
+      quit(status, thrown) {
+        if (status !== 0) failed(host, thrown);
+        throw thrown;
+      },
       instantiateWasm(imports, done) {
         WebAssembly.instantiate(compiled, imports).then(instance => done(instance, compiled),
-                                                       e => failed(host, e, ''));
+                                                       e => failed(host, e));
         return {};
       },
       preRun: [module => fillFolder(module.FS)],
-    }).catch(e => failed(host, e, ''));
+    }).catch(e => failed(host, e));
   }
 
   // Runs the game's stop, here and now: the desktop's stop, saves and all.
@@ -275,9 +292,10 @@
 
   // A fatal error of the game ends it through exit(), with its message last on
   // standard error.
-  function failed(host, error, lastError) {
+  function failed(host, error) {
+    if (host.ended) return;
     host.ended = true;
-    const text = error && error.name === 'ExitStatus' ? lastError : String(error);
+    const text = error && error.name === 'ExitStatus' ? host.lastLine() : String(error);
     console.error('the game stopped:', error);
     show('the game stopped: ' + text + ' (tap to try again)', () => start([]));
   }
@@ -289,8 +307,14 @@
   }
 
   function seen() {
-    if (document.hidden || !game || !game.ended || game.why !== 'hidden') return;
-    start([LOST_FOCUS]);
+    if (document.hidden) return;
+    if (deferred) {
+      const events = deferred;
+      deferred = null;
+      start(events);
+    } else if (game && game.ended && game.why === 'hidden') {
+      start([LOST_FOCUS]);
+    }
   }
 
   document.addEventListener('visibilitychange', () => (document.hidden ? hidden() : seen()));
