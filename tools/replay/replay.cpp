@@ -146,7 +146,8 @@ public:
             SleepUntil(NextLook());
         }
         if (!wonSooner_ && !WaitToSee(window_, {rehearsal_.summary}, kSummaryLikeness, kScreenWaitMs)) {
-            *error = "no level summary on screen after the last frame of the win";
+            *error = "not won: no level summary on screen " + std::to_string(int(kScreenWaitMs / 1000)) +
+                     " s after frame " + std::to_string(rehearsal_.wonInFrame) + ", in which the game itself won it";
             return false;
         }
         return true;
@@ -297,7 +298,8 @@ private:
             wonSooner_ = true;
             return true;
         }
-        *error = "the frames stopped before frame " + std::to_string(barMoves_[nextMove_]) + " (a crash?)";
+        *error = "lost: the frames stopped before frame " + std::to_string(barMoves_[nextMove_]) +
+                 ", and no level summary shows (a crash?)";
         return false;
     }
 
