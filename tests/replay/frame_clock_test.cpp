@@ -3,21 +3,12 @@
 // overrules the count; the pace follows frames that run late.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "frame_clock.h"
 
 namespace {
 
-// Frames 0 to count - 1, each changing the screen unless listed as still.
-std::vector<bool> Changes(int count, std::vector<int> still = {}) {
-    std::vector<bool> changes(size_t(count), true);
-    for (int frame : still) changes[size_t(frame)] = false;
-    return changes;
-}
-
 TEST(FrameClock, ReckonsTheNominalPaceFromOneSighting) {
-    FrameClock clock(50, Changes(100));
+    FrameClock clock(50);
     clock.Known(0, 1000);
     EXPECT_DOUBLE_EQ(clock.Pace(), 50);
     EXPECT_DOUBLE_EQ(clock.Expected(40), 3000);
@@ -26,7 +17,7 @@ TEST(FrameClock, ReckonsTheNominalPaceFromOneSighting) {
 }
 
 TEST(FrameClock, CountsEachNewPictureAsAFrame) {
-    FrameClock clock(50, Changes(100, {3, 4}));
+    FrameClock clock(50);
     clock.Known(0, 0);
     const struct {
         double ms;
@@ -36,15 +27,15 @@ TEST(FrameClock, CountsEachNewPictureAsAFrame) {
         {50, 1, "the next frame"},
         {62, -1, "the rest of its picture, drawn a little later"},
         {130, 2, "a frame that came 30 ms late is still the next one"},
-        {280, 5, "frames 3 and 4 changed nothing"},
-        {480, 9, "too late for frame 6 even if it was late: frames went by unseen"},
+        {280, 5, "three frames on: two between moved nothing"},
+        {480, 9, "four frames on"},
     };
     for (const auto &c : cases) EXPECT_EQ(clock.Shown(c.ms), c.frame) << c.why;
     EXPECT_EQ(clock.Recounts(), 0);
 }
 
 TEST(FrameClock, CountsByTheTimeAloneAfterAGapInTheWatching) {
-    FrameClock clock(50, Changes(100));
+    FrameClock clock(50);
     clock.Known(0, 0);
     clock.Missed();
     EXPECT_EQ(clock.Shown(92), 2) << "a frame may have passed unseen";
@@ -52,7 +43,7 @@ TEST(FrameClock, CountsByTheTimeAloneAfterAGapInTheWatching) {
 }
 
 TEST(FrameClock, AKnownFrameOverrulesACountThatWentWrong) {
-    FrameClock clock(50, Changes(100));
+    FrameClock clock(50);
     clock.Known(0, 0);
     clock.Shown(50);
     clock.Shown(160);   // frame 2, 60 ms late: counted as 3
@@ -69,14 +60,14 @@ TEST(FrameClock, AKnownFrameOverrulesACountThatWentWrong) {
 }
 
 TEST(FrameClock, NeverReckonsFramesFasterThanNominal) {
-    FrameClock clock(50, Changes(100));
+    FrameClock clock(50);
     clock.Known(0, 1000);
     clock.Known(40, 2990);   // seen a little early: no frame is shorter than 50 ms
     EXPECT_DOUBLE_EQ(clock.Pace(), 50);
 }
 
 TEST(FrameClock, FollowsFramesThatRunLateAndNeverCatchUp) {
-    FrameClock clock(50, Changes(200));
+    FrameClock clock(50);
     clock.Known(0, 1000);
     for (int frame = 1; frame <= 120; frame++) clock.Shown(1000 + frame * 51.0);
     EXPECT_NEAR(clock.Pace(), 51, 1e-9);
@@ -85,7 +76,7 @@ TEST(FrameClock, FollowsFramesThatRunLateAndNeverCatchUp) {
 }
 
 TEST(FrameClock, ForgetsThePaceOfLongAgo) {
-    FrameClock clock(50, Changes(1000));
+    FrameClock clock(50);
     clock.Known(0, 0);
     double ms = 0;
     int frame = 1;
@@ -95,7 +86,7 @@ TEST(FrameClock, ForgetsThePaceOfLongAgo) {
 }
 
 TEST(FrameClock, TellsWhichFrameALookSawFromTheSightingsAround) {
-    FrameClock clock(50, Changes(100));
+    FrameClock clock(50);
     clock.Known(0, 0);
     clock.Known(20, 1000);
     clock.Known(40, 2100);   // 55 ms a frame from frame 20 on

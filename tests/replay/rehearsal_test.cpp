@@ -106,8 +106,6 @@ TEST_F(Rehearsing, PlaysTheFirstLevelAsTheCheckerDoes) {
     for (int frame = 0; frame < checked.frames; frame++)
         ASSERT_EQ(rehearsal.barAfter[size_t(frame)], ((4 * limit - frame - 1) * 8 + 7) / limit) << "frame " << frame;
     ASSERT_EQ(rehearsal.timeBar.size(), 33u);
-    EXPECT_EQ(rehearsal.changes.size(), size_t(checked.frames));
-    EXPECT_TRUE(rehearsal.changes[0]) << "the first frame shortens the time bar";
 }
 
 TEST_F(Rehearsing, EachTapSwitchesItsCrossingTheOtherWay) {

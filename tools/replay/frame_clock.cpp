@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 
@@ -15,26 +14,22 @@ constexpr double kShortestSpanMs = 1000;
 // A change sooner than this after a frame's first is the rest of its picture:
 // the next frame comes a whole frame after it.
 constexpr double kSameFrame = 0.8;
-// A frame this much later than due is still that frame; later than this, one
-// that changed nothing on screen, or a look that was missed, came between.
+// A frame this much later than due is still the next one; later than this,
+// one that moved nothing came between, and the count goes by the time.
 constexpr double kLateFrame = 0.9;
 
 int Nearest(double value) { return int(std::floor(value + 0.5)); }
 
 }  // namespace
 
-FrameClock::FrameClock(double nominalMs, std::vector<bool> changes)
-    : nominal_(nominalMs), changes_(std::move(changes)) {}
+FrameClock::FrameClock(double nominalMs) : nominal_(nominalMs) {}
 
 int FrameClock::Counted(double ms) const {
     const Sighting &last = sightings_.back();
     const double frames = (ms - last.ms) / Pace();
     if (frames < kSameFrame) return last.frame;
-    if (missed_) return std::max(last.frame + 1, last.frame + Nearest(frames));
-    int next = last.frame + 1;
-    while (size_t(next) < changes_.size() && !changes_[size_t(next)]) next++;
-    if (frames < next - last.frame + kLateFrame) return next;
-    return last.frame + Nearest(frames);
+    if (frames < 1 + kLateFrame && !missed_) return last.frame + 1;
+    return last.frame + std::max(1, Nearest(frames));
 }
 
 int FrameClock::Shown(double ms) {

@@ -1,7 +1,7 @@
 // When the frames of play appear on screen, as a watching player reckons it.
-// Each new picture on screen is the next frame that changes something there
-// (the player knows what moves when), or a later one when it comes clearly too
-// late for that; a picture that tells its own frame (the time bar shortening)
+// Each new picture on screen is the next frame, or a later one when it comes
+// clearly too late for that (a frame that moved nothing shows no new
+// picture); a picture that tells its own frame (the time bar shortening)
 // overrules the count when they disagree. Frames last at least their nominal
 // time and a late one is never made up, so the reckoning goes on from the
 // latest sighting at the pace lately measured.
@@ -10,8 +10,7 @@
 
 class FrameClock {
 public:
-    // changes: for each frame, whether its picture differs from the one before.
-    FrameClock(double nominalMs, std::vector<bool> changes);
+    explicit FrameClock(double nominalMs);
 
     // A new picture first seen at ms: the frame it is, counted on from the
     // latest sighting, or -1 when it is that one's picture still being drawn.
@@ -54,7 +53,6 @@ private:
     int Counted(double ms) const;
 
     double nominal_;
-    std::vector<bool> changes_;
     std::vector<Sighting> sightings_;
     bool missed_ = false;
     int recounts_ = 0;

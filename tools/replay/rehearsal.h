@@ -30,7 +30,6 @@ struct Rehearsal {
     Picture board;                   // the board as play begins
     std::vector<Picture> timeBar;    // a row through the time bar, by its width
     std::vector<int> barAfter;       // the time bar's width after each frame
-    std::vector<bool> changes;       // whether each frame's picture differs from the one before
     std::vector<TapSight> taps;
     int wonInFrame = -1;
     Picture summary;                 // the title line of the level summary

@@ -132,7 +132,7 @@ struct TapRecord {
 class RealTimePlay {
 public:
     RealTimePlay(const Rehearsal &rehearsal, GameWindow &window, Hand &hand, double lateByMs)
-        : rehearsal_(rehearsal), window_(window), hand_(hand), lateByMs_(lateByMs), clock_(kFrameMs, rehearsal.changes),
+        : rehearsal_(rehearsal), window_(window), hand_(hand), lateByMs_(lateByMs), clock_(kFrameMs),
           taps_(rehearsal.taps.size()) {
         for (int frame = 1; frame <= rehearsal.wonInFrame; frame++)
             if (rehearsal.barAfter[size_t(frame)] != rehearsal.barAfter[size_t(frame) - 1]) barMoves_.push_back(frame);
