@@ -3,12 +3,21 @@
 // overrules the count; the pace follows frames that run late.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "frame_clock.h"
 
 namespace {
 
+// Frames 0 to count - 1, each changing the screen unless listed as still.
+std::vector<bool> Moving(int count, std::vector<int> still = {}) {
+    std::vector<bool> moves(size_t(count), true);
+    for (int frame : still) moves[size_t(frame)] = false;
+    return moves;
+}
+
 TEST(FrameClock, ReckonsTheNominalPaceFromOneSighting) {
-    FrameClock clock(50);
+    FrameClock clock(50, Moving(1000));
     clock.Known(0, 1000);
     EXPECT_DOUBLE_EQ(clock.Pace(), 50);
     EXPECT_DOUBLE_EQ(clock.Expected(40), 3000);
@@ -17,7 +26,7 @@ TEST(FrameClock, ReckonsTheNominalPaceFromOneSighting) {
 }
 
 TEST(FrameClock, CountsEachNewPictureAsAFrame) {
-    FrameClock clock(50);
+    FrameClock clock(50, Moving(100, {5, 6, 9}));
     clock.Known(0, 0);
     const struct {
         double ms;
@@ -26,16 +35,20 @@ TEST(FrameClock, CountsEachNewPictureAsAFrame) {
     } cases[] = {
         {50, 1, "the next frame"},
         {62, -1, "the rest of its picture, drawn a little later"},
-        {130, 2, "a frame that came 30 ms late is still the next one"},
-        {280, 5, "three frames on: two between moved nothing"},
-        {480, 9, "four frames on"},
+        {130, 2, "a frame 30 ms late is still the next one"},
+        {245, 3, "and one 65 ms late, since frame 3 moves something"},
+        {295, 4, "the next frame"},
+        {445, 7, "three frames on: frames 5 and 6 moved nothing"},
+        {545, 8, "a frame 50 ms late"},
+        {645, 10, "two frames on, frame 9 moved nothing"},
+        {845, 14, "four frames on"},
     };
     for (const auto &c : cases) EXPECT_EQ(clock.Shown(c.ms), c.frame) << c.why;
     EXPECT_EQ(clock.Recounts(), 0);
 }
 
 TEST(FrameClock, CountsByTheTimeAloneAfterAGapInTheWatching) {
-    FrameClock clock(50);
+    FrameClock clock(50, Moving(1000));
     clock.Known(0, 0);
     clock.Missed();
     EXPECT_EQ(clock.Shown(92), 2) << "a frame may have passed unseen";
@@ -43,31 +56,31 @@ TEST(FrameClock, CountsByTheTimeAloneAfterAGapInTheWatching) {
 }
 
 TEST(FrameClock, AKnownFrameOverrulesACountThatWentWrong) {
-    FrameClock clock(50);
+    FrameClock clock(50, Moving(100));
     clock.Known(0, 0);
     clock.Shown(50);
-    clock.Shown(160);   // frame 2, 60 ms late: counted as 3
-    clock.Shown(210);
-    EXPECT_EQ(clock.FrameAt(211), 4);
-    clock.Known(4, 260);   // the time bar says which frame this is
+    clock.Shown(200);   // frame 2, 100 ms late: counted as 4
+    clock.Shown(250);
+    EXPECT_EQ(clock.FrameAt(251), 5);
+    clock.Known(4, 300);   // the time bar says which frame this is
     EXPECT_EQ(clock.Recounts(), 1);
-    EXPECT_EQ(clock.FrameAt(211), 3) << "the miscounted frames are gone";
-    EXPECT_DOUBLE_EQ(clock.Expected(5), 310);
+    EXPECT_EQ(clock.FrameAt(251), 3) << "the miscounted frames are gone";
+    EXPECT_DOUBLE_EQ(clock.Expected(5), 350);
 
-    clock.Shown(310);
-    clock.Known(6, 360);   // as counted
+    clock.Shown(350);
+    clock.Known(6, 400);   // as counted
     EXPECT_EQ(clock.Recounts(), 1);
 }
 
 TEST(FrameClock, NeverReckonsFramesFasterThanNominal) {
-    FrameClock clock(50);
+    FrameClock clock(50, Moving(1000));
     clock.Known(0, 1000);
     clock.Known(40, 2990);   // seen a little early: no frame is shorter than 50 ms
     EXPECT_DOUBLE_EQ(clock.Pace(), 50);
 }
 
 TEST(FrameClock, FollowsFramesThatRunLateAndNeverCatchUp) {
-    FrameClock clock(50);
+    FrameClock clock(50, Moving(1000));
     clock.Known(0, 1000);
     for (int frame = 1; frame <= 120; frame++) clock.Shown(1000 + frame * 51.0);
     EXPECT_NEAR(clock.Pace(), 51, 1e-9);
@@ -76,7 +89,7 @@ TEST(FrameClock, FollowsFramesThatRunLateAndNeverCatchUp) {
 }
 
 TEST(FrameClock, ForgetsThePaceOfLongAgo) {
-    FrameClock clock(50);
+    FrameClock clock(50, Moving(1000));
     clock.Known(0, 0);
     double ms = 0;
     int frame = 1;
@@ -86,7 +99,7 @@ TEST(FrameClock, ForgetsThePaceOfLongAgo) {
 }
 
 TEST(FrameClock, TellsWhichFrameALookSawFromTheSightingsAround) {
-    FrameClock clock(50);
+    FrameClock clock(50, Moving(1000));
     clock.Known(0, 0);
     clock.Known(20, 1000);
     clock.Known(40, 2100);   // 55 ms a frame from frame 20 on

@@ -106,6 +106,9 @@ TEST_F(Rehearsing, PlaysTheFirstLevelAsTheCheckerDoes) {
     for (int frame = 0; frame < checked.frames; frame++)
         ASSERT_EQ(rehearsal.barAfter[size_t(frame)], ((4 * limit - frame - 1) * 8 + 7) / limit) << "frame " << frame;
     ASSERT_EQ(rehearsal.timeBar.size(), 33u);
+    ASSERT_EQ(rehearsal.moves.size(), size_t(checked.frames));
+    EXPECT_TRUE(rehearsal.moves[0]) << "the first frame shortens the time bar";
+    EXPECT_FALSE(rehearsal.moves[1]) << "the first cars stand hidden under their depots";
 }
 
 TEST_F(Rehearsing, EachTapSwitchesItsCrossingTheOtherWay) {

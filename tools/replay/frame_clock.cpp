@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -22,14 +23,20 @@ int Nearest(double value) { return int(std::floor(value + 0.5)); }
 
 }  // namespace
 
-FrameClock::FrameClock(double nominalMs) : nominal_(nominalMs) {}
+FrameClock::FrameClock(double nominalMs, std::vector<bool> moves)
+    : nominal_(nominalMs), moves_(std::move(moves)) {}
 
 int FrameClock::Counted(double ms) const {
     const Sighting &last = sightings_.back();
     const double frames = (ms - last.ms) / Pace();
     if (frames < kSameFrame) return last.frame;
-    if (frames < 1 + kLateFrame && !missed_) return last.frame + 1;
-    return last.frame + std::max(1, Nearest(frames));
+    if (missed_) return last.frame + std::max(1, Nearest(frames));
+    if (frames < 1 + kLateFrame) return last.frame + 1;
+    // Two frames on or a little more: one frame very late, or a first that
+    // moved nothing and a second a little late.
+    const size_t next = size_t(last.frame + 1);
+    if (frames < 2 + kLateFrame && (next >= moves_.size() || moves_[next])) return last.frame + 1;
+    return last.frame + Nearest(frames);
 }
 
 int FrameClock::Shown(double ms) {

@@ -1,8 +1,9 @@
 // When the frames of play appear on screen, as a watching player reckons it.
 // Each new picture on screen is the next frame, or a later one when it comes
 // clearly too late for that (a frame that moved nothing shows no new
-// picture); a picture that tells its own frame (the time bar shortening)
-// overrules the count when they disagree. Frames last at least their nominal
+// picture), as the game played beforehand says where it is unclear; a picture
+// that tells its own frame (the time bar shortening) overrules the count when
+// they disagree. Frames last at least their nominal
 // time and a late one is never made up, so the reckoning goes on from the
 // latest sighting at the pace lately measured.
 #pragma once
@@ -10,7 +11,9 @@
 
 class FrameClock {
 public:
-    explicit FrameClock(double nominalMs);
+    // moves: for each frame, whether it changes what the screen shows, as the
+    // game played beforehand found; frames past its end count as moving.
+    FrameClock(double nominalMs, std::vector<bool> moves);
 
     // A new picture first seen at ms: the frame it is, counted on from the
     // latest sighting, or -1 when it is that one's picture still being drawn.
@@ -53,6 +56,7 @@ private:
     int Counted(double ms) const;
 
     double nominal_;
+    std::vector<bool> moves_;
     std::vector<Sighting> sightings_;
     bool missed_ = false;
     int recounts_ = 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include "game/FrmMain.h"
 #include "game/GameState.h"
@@ -153,6 +154,10 @@ Area TimeBarRow() {
     return {bar.x, bar.y + bar.height / 2, bar.width, 1};
 }
 
+std::vector<uint16_t> LogicalScreen() {
+    return Cut(HeadlessScreen(), LogicalArea(0, 0, LOGICAL_SIZE - 1, LOGICAL_SIZE - 1)).pixels;
+}
+
 void ToggleCrossings() {
     for (uint8_t &tile : s.board)
         if (tile == CrossingOpenH || tile == CrossingOpenV) tile = tile == CrossingOpenH ? CrossingOpenV : CrossingOpenH;
@@ -200,7 +205,7 @@ private:
             if (!PlayBegins()) return;
         }
         const int played = PlayedFrames();
-        if (played > 0) out_->barAfter.resize(size_t(played), int(TimeBarWidth()));
+        if (played > 0) FrameShown(size_t(played));
         if (tapsTaken_ > 0 && played == schedule_[tapsTaken_ - 1].frame + 1) {
             const Tap &tap = schedule_[tapsTaken_ - 1];
             out_->taps[tapsTaken_ - 1].opens = s.board[tap.row * BOARD_COLUMNS + tap.column] == CrossingOpenV;
@@ -209,6 +214,15 @@ private:
             const TapSight &sight = out_->taps[tapsTaken_++];
             HeadlessPenDown(sight.deviceX, sight.deviceY);
         }
+    }
+
+    // What the frames played so far showed.
+    void FrameShown(size_t frames) {
+        if (out_->moves.size() >= frames) return;
+        out_->barAfter.resize(frames, int(TimeBarWidth()));
+        std::vector<uint16_t> now = LogicalScreen();
+        out_->moves.resize(frames, now != lastPicture_);
+        lastPicture_ = std::move(now);
     }
 
     bool PlayBegins() {
@@ -228,7 +242,9 @@ private:
         out_->levelName = LevelName(choice_);
         out_->board = Cut(HeadlessScreen(), LogicalArea(0, 16, 159, 159));
         DrawEveryBarWidth();
-        return SightsOfTaps();
+        if (!SightsOfTaps()) return false;
+        lastPicture_ = LogicalScreen();
+        return true;
     }
 
     // Shortening from full, as in play: each width is drawn over the one
@@ -272,7 +288,7 @@ private:
 
     void Won() {
         out_->wonInFrame = PlayedFrames() - 1;
-        out_->barAfter.resize(size_t(PlayedFrames()), int(TimeBarWidth()));
+        FrameShown(size_t(PlayedFrames()));
         out_->summary = Cut(HeadlessScreen(), LogicalArea(20, 48, 139, 63));
         if (tapsTaken_ < schedule_.size()) return Fail("the level is won before the schedule's last tap");
         Stop();
@@ -285,6 +301,7 @@ private:
     int pack_ = -1;
     bool planned_ = false, playing_ = false;
     size_t taken_ = 0, tapsTaken_ = 0;
+    std::vector<uint16_t> lastPicture_;
 };
 
 }  // namespace

@@ -30,6 +30,7 @@ struct Rehearsal {
     Picture board;                   // the board as play begins
     std::vector<Picture> timeBar;    // a row through the time bar, by its width
     std::vector<int> barAfter;       // the time bar's width after each frame
+    std::vector<bool> moves;         // whether each frame changes what the screen shows
     std::vector<TapSight> taps;
     int wonInFrame = -1;
     Picture summary;                 // the title line of the level summary

@@ -132,7 +132,7 @@ struct TapRecord {
 class RealTimePlay {
 public:
     RealTimePlay(const Rehearsal &rehearsal, GameWindow &window, Hand &hand, double lateByMs)
-        : rehearsal_(rehearsal), window_(window), hand_(hand), lateByMs_(lateByMs), clock_(kFrameMs),
+        : rehearsal_(rehearsal), window_(window), hand_(hand), lateByMs_(lateByMs), clock_(kFrameMs, rehearsal.moves),
           taps_(rehearsal.taps.size()) {
         for (int frame = 1; frame <= rehearsal.wonInFrame; frame++)
             if (rehearsal.barAfter[size_t(frame)] != rehearsal.barAfter[size_t(frame) - 1]) barMoves_.push_back(frame);
@@ -281,6 +281,9 @@ private:
             nextMove_++;
         } else if (width == shown) {
             if (timed) clock_.Shown(seen);
+        } else if (width > shown) {
+            *error = "lost: the level began again, a tap falling on \"yes\" of the screen that ends a lost game";
+            return false;
         } else {
             *error = "the time bar shows " + (width < 0 ? std::string("nothing it can show") : std::to_string(width)) +
                      " where " + std::to_string(shown) + " or less by one was due: the level is not in play";
