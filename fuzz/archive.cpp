@@ -2,6 +2,7 @@
 // index.bin bytes, then the data.bin bytes. Every resource the index names is
 // fetched and compared with what the two files really hold; when the pictures
 // the game cannot start without decode, every resource is loaded and released.
+// The lighter variant stops before the load.
 #include <string.h>
 
 #include "fuzz/harness.h"
@@ -58,10 +59,10 @@ static int CheckLookups(const std::vector<IndexRecord> &records, const uint8_t *
     return found;
 }
 
+// From the header alone, as decoding them all again at the load would be.
 static bool Decodes(const char (&type)[5], uint16_t id) {
-    BitmapRecord *bitmap = BmpCreateFromGifRsc(RscType(type), id);
-    if (bitmap) _BmpDelete(bitmap);
-    return bitmap != nullptr;
+    uint16_t width, height;
+    return GifRscSize(RscType(type), id, &width, &height) != 0;
 }
 
 // Without these the program stops at start-up, by design, naming what is missing.
@@ -85,7 +86,9 @@ static void LoadAndRelease(void) {
     ReleaseResources();
 }
 
-std::string FuzzArchive(const uint8_t *data, size_t size) {
+// The lookups checked; then, when the game can start from the archive and
+// load is set, everything loaded and released.
+static std::string Open(const uint8_t *data, size_t size, bool load) {
     FuzzStartSound();
     FuzzReleaseGame();
     size_t indexSize = size >= 2 ? LittleEndian(data, 2) : 0;
@@ -98,7 +101,11 @@ std::string FuzzArchive(const uint8_t *data, size_t size) {
     std::vector<IndexRecord> records = ParseIndex(index, indexSize);
     int found = CheckLookups(records, index + indexSize, rest - indexSize);
     bool starts = !records.empty() && CanStart();
-    if (starts) LoadAndRelease();
+    if (starts && load) LoadAndRelease();
     return std::to_string(found) + " of " + std::to_string(records.size()) + " found" +
            (starts ? ", game loads" : "");
 }
+
+std::string FuzzArchive(const uint8_t *data, size_t size) { return Open(data, size, true); }
+
+std::string FuzzArchiveIndex(const uint8_t *data, size_t size) { return Open(data, size, false); }

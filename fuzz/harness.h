@@ -12,20 +12,32 @@
 using FuzzHarness = std::string (*)(const uint8_t *data, size_t size);
 
 std::string FuzzGif(const uint8_t *data, size_t size);        // a GIF resource
+std::string FuzzGifSmall(const uint8_t *data, size_t size);   // a GIF resource of a small picture
 std::string FuzzPrc(const uint8_t *data, size_t size);        // a Palm database
 std::string FuzzPack(const uint8_t *data, size_t size);       // a track-pack file, played
+std::string FuzzPackLevels(const uint8_t *data, size_t size); // a track-pack file, its levels started
 std::string FuzzArchive(const uint8_t *data, size_t size);    // index length, index, data
+std::string FuzzArchiveIndex(const uint8_t *data, size_t size); // the same, nothing decoded
 std::string FuzzPrefs(const uint8_t *data, size_t size);      // record 0 length, records 0 and 1
+std::string FuzzPrefsRestore(const uint8_t *data, size_t size); // the same, restored only
 std::string FuzzProgress(const uint8_t *data, size_t size);   // a pack's progress file
 std::string FuzzSound(const uint8_t *data, size_t size);      // a compressed sound resource
+std::string FuzzSoundShort(const uint8_t *data, size_t size); // a short one
 std::string FuzzFont(const uint8_t *data, size_t size);       // a font resource
+std::string FuzzFontGlyphs(const uint8_t *data, size_t size); // the same, every glyph drawn once
 
+// A lighter variant of a target is named after it, "gif_small" after "gif",
+// and shares its inputs: its seeds, kept cases and dictionary. A variant gives
+// the same outcome as its target, except for an input beyond its bound, whose
+// outcome starts with "beyond".
 struct FuzzTarget {
-    const char *name;
+    std::string name;
     FuzzHarness harness;
+    std::string inputs;   // the folder name of its seeds and kept cases
 };
 // Every harness by its name, as used for the corpus folders and fuzz programs.
 const std::vector<FuzzTarget> &FuzzTargets(void);
+const FuzzTarget *FindFuzzTarget(const std::string &name);
 
 // A broken promise of a loader: says which, then aborts so the fuzzer keeps the input.
 [[noreturn]] void FuzzFail(const char *file, int line, const char *what);

@@ -2,6 +2,8 @@
 // of its levels started and played for a while with taps taken from the file.
 #include <string.h>
 
+#include <functional>
+
 #include "fuzz/harness.h"
 #include "game/FrmMain.h"
 #include "game/GameState.h"
@@ -41,7 +43,21 @@ static void PlayLevels(const uint8_t *data, size_t size) {
     FuzzResetGame();
 }
 
-std::string FuzzPack(const uint8_t *data, size_t size) {
+// Each level started as the game starts one: its board, depots, waves and
+// clock taken into the game state, nothing drawn.
+static void StartLevels(void) {
+    for (int32_t level = 0; level < NBLEVELS[1]; level++) {
+        s.pack = 1;
+        Level[1] = maxLevel[1] = uint16_t(level);
+        EventRecord event = {};
+        FUZZ_CHECK(FrmMainLevelStart(&event) == EndWithUpdate && s.state == Playing);
+        FuzzCheckGameState();
+    }
+    FuzzResetGame();
+}
+
+// The pack found by the pack search, then its levels handed to levels().
+static std::string Discover(const uint8_t *data, size_t size, const std::function<void()> &levels) {
     FuzzLoadGame();
     FuzzRemoveFile(PROGRESS_FILE);
     FuzzWriteFile(PACK_FILE, data, size);
@@ -49,8 +65,14 @@ std::string FuzzPack(const uint8_t *data, size_t size) {
     SearchDBPACKS();
     CheckCatalogue();
     std::string summary = NBPACKS == 1 ? "no pack" : "pack of " + std::to_string(NBLEVELS[1]) + " levels";
-    if (NBPACKS == 2) PlayLevels(data, size);
+    if (NBPACKS == 2) levels();
     ReleasePacks();
     FuzzRemoveFile(PACK_FILE);
     return summary;
 }
+
+std::string FuzzPack(const uint8_t *data, size_t size) {
+    return Discover(data, size, [=] { PlayLevels(data, size); });
+}
+
+std::string FuzzPackLevels(const uint8_t *data, size_t size) { return Discover(data, size, StartLevels); }

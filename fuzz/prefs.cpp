@@ -10,25 +10,37 @@
 
 enum { EVENTS_AFTER_RESTORE = 60 };
 
-std::string FuzzPrefs(const uint8_t *data, size_t size) {
+// The records restored as at start, and the pack list searched.
+static std::string Restore(const uint8_t *data, size_t size) {
     FuzzLoadGame();
     FuzzResetGame();
-    FuzzRemoveFile("pref0.prf");
-    FuzzRemoveFile("pref1.prf");
     if (size >= 2) {
         size_t first = size_t(data[0] | data[1] << 8);
         if (first > size - 2) first = size - 2;
         FuzzWriteFile("pref0.prf", data + 2, first);
         FuzzWriteFile("pref1.prf", data + 2 + first, size - 2 - first);
+    } else {
+        FuzzRemoveFile("pref0.prf");
+        FuzzRemoveFile("pref1.prf");
     }
     LoadPref();
     ReleasePacks();
     SearchDBPACKS();
     FuzzCheckGameState();
     FUZZ_CHECK(Level[0] < NBLEVELS[0] && Level[0] <= maxLevel[0]);
-    std::string summary = "state " + std::to_string(s.state) + ", level " + std::to_string(Level[0]) +
-                          " of " + std::to_string(maxLevel[0] + 1);
+    return "state " + std::to_string(s.state) + ", level " + std::to_string(Level[0]) + " of " +
+           std::to_string(maxLevel[0] + 1);
+}
+
+std::string FuzzPrefs(const uint8_t *data, size_t size) {
+    std::string summary = Restore(data, size);
     FuzzRunEvents(EVENTS_AFTER_RESTORE, data, size);
+    FuzzResetGame();
+    return summary;
+}
+
+std::string FuzzPrefsRestore(const uint8_t *data, size_t size) {
+    std::string summary = Restore(data, size);
     FuzzResetGame();
     return summary;
 }

@@ -137,6 +137,7 @@ static void PreferenceSeeds(const fs::path &seeds) {
 static int CorpusSeeds(const fs::path &corpus, const fs::path &seeds) {
     int failures = 0;
     for (const FuzzTarget &target : FuzzTargets()) {
+        if (target.name != target.inputs) continue;   // a variant shares its target's
         std::error_code error;
         for (const auto &entry : fs::directory_iterator(corpus / target.name, error)) {
             if (entry.path().extension() != ".hex") continue;

@@ -253,10 +253,35 @@ CorpusCase ParseCorpusText(const std::string &text) {
 }
 
 const std::vector<FuzzTarget> &FuzzTargets(void) {
-    static const std::vector<FuzzTarget> targets = {
-        {"gif", FuzzGif},         {"prc", FuzzPrc},         {"pack", FuzzPack},
-        {"archive", FuzzArchive}, {"prefs", FuzzPrefs},     {"progress", FuzzProgress},
-        {"sound", FuzzSound},     {"font", FuzzFont},
+    static const std::pair<const char *, FuzzHarness> Harnesses[] = {
+        {"gif", FuzzGif},
+        {"gif_small", FuzzGifSmall},
+        {"prc", FuzzPrc},
+        {"pack", FuzzPack},
+        {"pack_levels", FuzzPackLevels},
+        {"archive", FuzzArchive},
+        {"archive_index", FuzzArchiveIndex},
+        {"prefs", FuzzPrefs},
+        {"prefs_restore", FuzzPrefsRestore},
+        {"progress", FuzzProgress},
+        {"sound", FuzzSound},
+        {"sound_short", FuzzSoundShort},
+        {"font", FuzzFont},
+        {"font_glyphs", FuzzFontGlyphs},
     };
+    static const std::vector<FuzzTarget> targets = [] {
+        std::vector<FuzzTarget> all;
+        for (const auto &h : Harnesses) {
+            std::string name = h.first;
+            all.push_back({name, h.second, name.substr(0, name.find('_'))});
+        }
+        return all;
+    }();
     return targets;
+}
+
+const FuzzTarget *FindFuzzTarget(const std::string &name) {
+    for (const FuzzTarget &target : FuzzTargets())
+        if (target.name == name) return &target;
+    return nullptr;
 }

@@ -44,11 +44,23 @@ static bool SaneSize(uint16_t width, uint16_t height) {
     return uint64_t(width) * height * sizeof(uint16_t) <= GIF_MAX_PIXEL_BYTES;
 }
 
+static bool HeaderFits(uint16_t *width, uint16_t *height) {
+    return InitGIF(width, height) == GIF_READY && SaneSize(*width, *height);
+}
+
+int GifRscSize(uint32_t type, uint16_t id, uint16_t *width, uint16_t *height) {
+    if (!ImageOpen(type, id)) return 0;
+    int fits = HeaderFits(width, height);
+    FreeGIF();
+    ImageClose();
+    return fits;
+}
+
 BitmapRecord *BmpCreateFromGifRsc(uint32_t type, uint16_t id) {
     if (!ImageOpen(type, id)) return 0;
     uint16_t width, height;
     BitmapRecord *bitmap = 0;
-    if (InitGIF(&width, &height) == GIF_READY && SaneSize(width, height)) {
+    if (HeaderFits(&width, &height)) {
         bitmap = _BmpCreate(width, height);
         // Without decoder tables the bitmap keeps whatever pixels it was made with.
         if (bitmap) doGIF(_BmpGetBits(bitmap));
@@ -65,10 +77,13 @@ void DrawGif(uint32_t type, uint16_t id, int32_t x, int32_t y) {
     _BmpDelete(bitmap);
 }
 
-// The colour of the top-left pixel is the one left transparent.
 void DrawTGif(uint32_t type, uint16_t id, int32_t x, int32_t y) {
     BitmapRecord *bitmap = BmpCreateFromGifRsc(type, id);
-    if (!bitmap) return;
+    if (bitmap) DrawTBitmap(bitmap, x, y);
+}
+
+// The colour of the top-left pixel is the one left transparent.
+void DrawTBitmap(BitmapRecord *bitmap, int32_t x, int32_t y) {
     // A picture without pixels has no top-left colour and draws nothing.
     if (bitmap->width != 0 && bitmap->height != 0) {
         uint16_t colour = _BmpGetBits(bitmap)[0];

@@ -28,11 +28,19 @@ std::vector<fs::path> FilesIn(const fs::path &dir, const std::string &extension)
 
 std::string Replay(FuzzHarness harness, const Bytes &bytes) { return harness(bytes.data(), bytes.size()); }
 
+bool IsVariant(const FuzzTarget &target) { return target.name != target.inputs; }
+
+// A variant passes over inputs beyond its bound; a target never does.
+bool Beyond(const FuzzTarget &target, const std::string &outcome) {
+    return IsVariant(target) && outcome.rfind("beyond ", 0) == 0;
+}
+
 class Corpus : public ::testing::TestWithParam<FuzzTarget> {};
 
 TEST_P(Corpus, EveryKeptInputGivesItsOutcome) {
-    std::vector<fs::path> files = FilesIn(fs::path(VANTOREL_CORPUS_DIR) / GetParam().name, ".hex");
+    std::vector<fs::path> files = FilesIn(fs::path(VANTOREL_CORPUS_DIR) / GetParam().inputs, ".hex");
     ASSERT_FALSE(files.empty()) << "no kept inputs for " << GetParam().name;
+    int within = 0;
     for (const fs::path &file : files) {
         SCOPED_TRACE(file.filename().string());
         Bytes text = ReadAll(file);
@@ -40,8 +48,12 @@ TEST_P(Corpus, EveryKeptInputGivesItsOutcome) {
         ASSERT_EQ(kept.error, "");
         std::string outcome = Replay(GetParam().harness, kept.bytes);
         ASSERT_NE(kept.expect, "") << "no \"# expect:\" line; the harness says: " << outcome;
+        if (Beyond(GetParam(), outcome)) continue;
         EXPECT_EQ(outcome, kept.expect);
+        within++;
     }
+    // A variant whose bound left out every kept input would check nothing.
+    EXPECT_GT(within, 0);
 }
 
 // What each target's real assets must come to: the game's own files load.
@@ -57,14 +69,14 @@ std::string AcceptedPrefix(const std::string &target) {
 }
 
 TEST_P(Corpus, EverySeedKeepsThePromises) {
-    std::vector<fs::path> seeds = FilesIn(fs::path(VANTOREL_SEEDS_DIR) / GetParam().name, "");
+    std::vector<fs::path> seeds = FilesIn(fs::path(VANTOREL_SEEDS_DIR) / GetParam().inputs, "");
     ASSERT_FALSE(seeds.empty()) << "no seeds for " << GetParam().name;
     for (const fs::path &seed : seeds) {
         SCOPED_TRACE(seed.filename().string());
         std::string outcome = Replay(GetParam().harness, ReadAll(seed));
         // Seeds made from the game's own files must be accepted.
-        if (seed.filename().string().rfind("asset-", 0) == 0) {
-            EXPECT_EQ(outcome.rfind(AcceptedPrefix(GetParam().name), 0), 0u) << outcome;
+        if (seed.filename().string().rfind("asset-", 0) == 0 && !Beyond(GetParam(), outcome)) {
+            EXPECT_EQ(outcome.rfind(AcceptedPrefix(GetParam().inputs), 0), 0u) << outcome;
         }
     }
 }
