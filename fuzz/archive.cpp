@@ -13,7 +13,7 @@
 #include "sound/samples.h"
 #include "sound/sndmgr.h"
 
-struct IndexRecord {
+struct IndexedResource {
     uint32_t type;
     uint16_t id;
     uint32_t position, length;
@@ -25,8 +25,8 @@ static uint32_t LittleEndian(const uint8_t *bytes, int count) {
     return value;
 }
 
-static std::vector<IndexRecord> ParseIndex(const uint8_t *index, size_t size) {
-    std::vector<IndexRecord> records;
+static std::vector<IndexedResource> ParseIndex(const uint8_t *index, size_t size) {
+    std::vector<IndexedResource> records;
     for (size_t at = 0; at + INDEX_RECORD_SIZE <= size && records.size() < MAX_RESOURCES;
          at += INDEX_RECORD_SIZE)
         records.push_back({LittleEndian(index + at, 4), uint16_t(LittleEndian(index + at + 4, 2)),
@@ -36,11 +36,11 @@ static std::vector<IndexRecord> ParseIndex(const uint8_t *index, size_t size) {
 
 // A lookup finds the first record of its type and id; it must give exactly
 // the bytes that record names, or nothing when they are not all in data.bin.
-static int CheckLookups(const std::vector<IndexRecord> &records, const uint8_t *data, size_t size) {
+static int CheckLookups(const std::vector<IndexedResource> &records, const uint8_t *data, size_t size) {
     int found = 0;
-    for (const IndexRecord &record : records) {
-        const IndexRecord *first = &record;
-        for (const IndexRecord &r : records) {
+    for (const IndexedResource &record : records) {
+        const IndexedResource *first = &record;
+        for (const IndexedResource &r : records) {
             if (r.type == record.type && r.id == record.id) {
                 first = &r;
                 break;
@@ -98,7 +98,7 @@ static std::string Open(const uint8_t *data, size_t size, bool load) {
     FuzzWriteFile("index.bin", index, indexSize);
     FuzzWriteFile("data.bin", index + indexSize, rest - indexSize);
     ResetArchive();
-    std::vector<IndexRecord> records = ParseIndex(index, indexSize);
+    std::vector<IndexedResource> records = ParseIndex(index, indexSize);
     int found = CheckLookups(records, index + indexSize, rest - indexSize);
     bool starts = !records.empty() && CanStart();
     if (starts && load) LoadAndRelease();

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "archive_writer.h"
+
 using FuzzHarness = std::string (*)(const uint8_t *data, size_t size);
 
 std::string FuzzGif(const uint8_t *data, size_t size);        // a GIF resource
@@ -59,10 +61,13 @@ struct FuzzResource {
     size_t size;
 };
 void FuzzWriteArchive(const std::vector<FuzzResource> &resources);
+// The resources of the archive in a directory, in the order of its index; a
+// record reaching past data.bin is left out.
+std::vector<ArchiveEntry> ReadArchiveEntries(const std::string &directory);
 // The wave output on the headless test device, once per process.
 void FuzzStartSound(void);
-// The built game archive copied in and every resource loaded, once per process:
-// for harnesses that play.
+// The built game archive put in, its menu music cut short, and every resource
+// loaded, once per process: for harnesses that play.
 void FuzzLoadGame(void);
 // Releases what FuzzLoadGame loaded, before a harness loads an archive of its own.
 void FuzzReleaseGame(void);

@@ -32,41 +32,15 @@ static void Write(const fs::path &path, const Bytes &bytes) {
     }
 }
 
-struct Resource {
-    std::string type;
-    uint16_t id;
-    Bytes bytes;
-};
-
-static uint32_t LittleEndian(const uint8_t *bytes, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; i--) value = (value << 8) | bytes[i];
-    return value;
-}
-
-static std::vector<Resource> ReadArchive(const fs::path &build) {
-    Bytes index = Read(build / "index.bin"), data = Read(build / "data.bin");
-    std::vector<Resource> resources;
-    for (size_t at = 0; at + INDEX_RECORD_SIZE <= index.size(); at += INDEX_RECORD_SIZE) {
-        uint32_t type = LittleEndian(&index[at], 4), position = LittleEndian(&index[at + 6], 4),
-                 length = LittleEndian(&index[at + 10], 4);
-        if (uint64_t(position) + length > data.size()) continue;
-        std::string name = {char(type >> 24), char(type >> 16), char(type >> 8), char(type)};
-        resources.push_back({name, uint16_t(LittleEndian(&index[at + 4], 2)),
-                             Bytes(data.begin() + position, data.begin() + position + length)});
-    }
-    return resources;
-}
-
 static void PutLE(Bytes &bytes, uint32_t value, int count) {
     for (int i = 0; i < count; i++) bytes.push_back(uint8_t(value >> (8 * i)));
 }
 
 // An archive of the pictures the game needs to start, in the archive fuzzer's
 // input form: index length, index, data.
-static Bytes SmallArchive(const std::vector<Resource> &resources) {
+static Bytes SmallArchive(const std::vector<ArchiveEntry> &resources) {
     Bytes index, data;
-    for (const Resource &r : resources) {
+    for (const ArchiveEntry &r : resources) {
         if (r.type != "imag" && r.type != "cars" && !(r.type == "bg__" && r.id < 10)) continue;
         for (char c : {r.type[3], r.type[2], r.type[1], r.type[0]}) index.push_back(uint8_t(c));
         PutLE(index, r.id, 2);
@@ -86,8 +60,8 @@ static void ArchiveSeeds(const fs::path &build, const fs::path &seeds) {
         {"bg__", "gif"}, {"cars", "gif"}, {"imag", "gif"},   {"back", "gif"},
         {"font", "font"}, {"sndr", "sound"}, {"zik_", "sound"},
     };
-    std::vector<Resource> resources = ReadArchive(build);
-    for (const Resource &r : resources) {
+    std::vector<ArchiveEntry> resources = ReadArchiveEntries(build.string());
+    for (const ArchiveEntry &r : resources) {
         auto target = TargetOfType.find(r.type);
         if (target != TargetOfType.end())
             Write(seeds / target->second / ("asset-" + r.type + "-" + std::to_string(r.id)), r.bytes);
