@@ -4,7 +4,7 @@
 #      UndefinedBehaviorSanitizer and run, leaks reported by LeakSanitizer, a
 #      whole headless game (start, menu, play, pause, stop) among them;
 #   2. every fuzz program, from the same build, run for a short fixed time from
-#      its seeds and kept cases;
+#      its seeds and kept cases (a lighter variant for half of it);
 #   3. the sound tests under ThreadSanitizer.
 # One sanitizer build serves the suite and the fuzz programs, to stay well
 # inside CI's time on a two-core machine.
@@ -48,24 +48,28 @@ build build-tsan "test_sound test_sound_sdl" -DVANTOREL_TSAN=ON
 cp build-asan/index.bin build-asan/data.bin build-tsan/
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ./test_sound && TSAN_OPTIONS=halt_on_error=1 ./test_sound_sdl)
 
-step "Fuzzing: every target for ${fuzz_seconds} s"
+step "Fuzzing: every target for ${fuzz_seconds} s, every lighter variant for half that"
 findings=build-asan/fuzz/ci-findings
 rm -rf "$findings"
 status=0
 run_target() {
     t=$1
+    inputs=${t%%_*}   # a variant, gif_small, shares the seeds and dictionary of gif
+    seconds=$fuzz_seconds
+    [ "$inputs" != "$t" ] && seconds=$((fuzz_seconds / 2))
     mkdir -p "$findings/$t" "build-asan/fuzz/ci-corpus/$t"
     dict=""
-    [ -f "fuzz/dict/$t.dict" ] && dict="-dict=fuzz/dict/$t.dict"
-    if ! "build-asan/fuzz_$t" -max_total_time="$fuzz_seconds" -timeout=25 -rss_limit_mb=2048 \
+    [ -f "fuzz/dict/$inputs.dict" ] && dict="-dict=fuzz/dict/$inputs.dict"
+    if ! "build-asan/fuzz_$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
         -close_fd_mask=2 -print_final_stats=1 -artifact_prefix="$findings/$t/" $dict \
-        "build-asan/fuzz/ci-corpus/$t" "build-asan/fuzz/seeds/$t" >"$findings/$t.log" 2>&1; then
+        "build-asan/fuzz/ci-corpus/$t" "build-asan/fuzz/seeds/$inputs" >"$findings/$t.log" 2>&1; then
         echo "fuzz_$t: FINDING"; tail -n 20 "$findings/$t.log"; return 1
     fi
     echo "fuzz_$t: $(grep -E '^#[0-9]+' "$findings/$t.log" | tail -n 1)"
 }
-# Two at a time: CI machines may have two cores.
-set -- archive font gif pack prc prefs progress sound
+# Every fuzz program the build made, two at a time: CI machines may have two cores.
+set -- $(cd build-asan && ls fuzz_* | sed 's/^fuzz_//')
+[ $# -gt 0 ] || { echo "no fuzz programs in build-asan"; exit 1; }
 while [ $# -gt 0 ]; do
     run_target "$1" & first=$!
     second=""

@@ -52,15 +52,16 @@ while getopts t:n:j:kr: option; do
     esac
 done
 shift $((OPTIND - 1))
-targets=${*:-"archive archive_index font font_glyphs gif gif_small pack pack_levels prc prefs prefs_restore
-             progress sound sound_short"}
+targets=$*
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -DVANTOREL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 # The asset tools run under the sanitizers too; the libraries they draw with
-# keep blocks until exit, which is not ours to report.
+# keep blocks until exit, which is not ours to report. Without names, every
+# fuzz program is built and run.
 programs=""
 for t in $targets; do programs="$programs fuzz_$t"; done
-ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j"$(nproc)" --target $programs
+ASAN_OPTIONS=detect_leaks=0 cmake --build "$build" -j"$(nproc)" ${programs:+--target $programs}
+[ -n "$targets" ] || targets=$(cd "$build" && ls fuzz_* | sed 's/^fuzz_//')
 
 status=0
 export FUZZ_BUILD="$build"
