@@ -71,9 +71,6 @@ static std::string SelectAndDraw(const uint8_t *data, size_t size, void (*draw)(
 
 std::string FuzzFont(const uint8_t *data, size_t size) { return SelectAndDraw(data, size, DrawEverywhere); }
 
-// Drawing time grows with the glyphs' rows, which the font's size bounds.
-enum { SMALL_FONT_BYTES = 1024 };
-
 std::string FuzzFontGlyphs(const uint8_t *data, size_t size) {
     if (size > SMALL_FONT_BYTES) return "beyond " + std::to_string(SMALL_FONT_BYTES) + " bytes";
     return SelectAndDraw(data, size, DrawOnce);

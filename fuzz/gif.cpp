@@ -64,9 +64,9 @@ std::string FuzzGif(const uint8_t *data, size_t size) {
     return DecodeAndDraw(size);
 }
 
-// Enough for the game's tiles and for a quarter of the code table; the
-// decoder's own bound is the whole-path target's.
-enum { SMALL_PICTURE_PIXELS = 1024 };
+// The size of the game's tiles; the decoder's own bound is the whole-path
+// target's.
+enum { SMALL_PICTURE_PIXELS = 576 };
 
 std::string FuzzGifSmall(const uint8_t *data, size_t size) {
     FuzzWriteArchive({{"imag", 0, data, size}});

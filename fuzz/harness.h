@@ -28,6 +28,13 @@ std::string FuzzSoundShort(const uint8_t *data, size_t size); // a short one
 std::string FuzzFont(const uint8_t *data, size_t size);       // a font resource
 std::string FuzzFontGlyphs(const uint8_t *data, size_t size); // the same, every glyph drawn once
 
+// The byte bounds of the variants that have one: the fuzz program makes no
+// longer input.
+enum {
+    SMALL_FONT_BYTES = 1024,    // font_glyphs: drawing time grows with the glyphs' rows
+    SHORT_SOUND_BYTES = 256,    // sound_short: one short buffer plays past the end
+};
+
 // A lighter variant of a target is named after it, "gif_small" after "gif",
 // and shares its inputs: its seeds, kept cases and dictionary. A variant gives
 // the same outcome as its target, except for an input beyond its bound, whose
@@ -35,7 +42,8 @@ std::string FuzzFontGlyphs(const uint8_t *data, size_t size); // the same, every
 struct FuzzTarget {
     std::string name;
     FuzzHarness harness;
-    std::string inputs;   // the folder name of its seeds and kept cases
+    std::string inputs;     // the folder name of its seeds and kept cases
+    size_t largestInput;    // a variant's bound on the input's bytes, or 0
 };
 // Every harness by its name, as used for the corpus folders and fuzz programs.
 const std::vector<FuzzTarget> &FuzzTargets(void);

@@ -47,8 +47,8 @@ std::string FuzzSound(const uint8_t *data, size_t size) {
     return LoadAndMix(data, size, MIX_BUFFERS, SND_BUFFER_SAMPLES);
 }
 
-// Short enough that one short buffer at the output's rate plays past the end.
-enum { SHORT_SOUND_BYTES = 256, SHORT_BUFFER_SAMPLES = 2 * SHORT_SOUND_BYTES };
+// At the output's rate, one buffer of this length plays a short sound past its end.
+enum { SHORT_BUFFER_SAMPLES = 2 * SHORT_SOUND_BYTES };
 
 std::string FuzzSoundShort(const uint8_t *data, size_t size) {
     if (size > SHORT_SOUND_BYTES) return "beyond " + std::to_string(SHORT_SOUND_BYTES) + " bytes";

@@ -293,27 +293,32 @@ CorpusCase ParseCorpusText(const std::string &text) {
 }
 
 const std::vector<FuzzTarget> &FuzzTargets(void) {
-    static const std::pair<const char *, FuzzHarness> Harnesses[] = {
-        {"gif", FuzzGif},
-        {"gif_small", FuzzGifSmall},
-        {"prc", FuzzPrc},
-        {"pack", FuzzPack},
-        {"pack_levels", FuzzPackLevels},
-        {"archive", FuzzArchive},
-        {"archive_index", FuzzArchiveIndex},
-        {"prefs", FuzzPrefs},
-        {"prefs_restore", FuzzPrefsRestore},
-        {"progress", FuzzProgress},
-        {"sound", FuzzSound},
-        {"sound_short", FuzzSoundShort},
-        {"font", FuzzFont},
-        {"font_glyphs", FuzzFontGlyphs},
+    struct Harness {
+        const char *name;
+        FuzzHarness harness;
+        size_t largestInput;
+    };
+    static const Harness Harnesses[] = {
+        {"gif", FuzzGif, 0},
+        {"gif_small", FuzzGifSmall, 0},
+        {"prc", FuzzPrc, 0},
+        {"pack", FuzzPack, 0},
+        {"pack_levels", FuzzPackLevels, 0},
+        {"archive", FuzzArchive, 0},
+        {"archive_index", FuzzArchiveIndex, 0},
+        {"prefs", FuzzPrefs, 0},
+        {"prefs_restore", FuzzPrefsRestore, 0},
+        {"progress", FuzzProgress, 0},
+        {"sound", FuzzSound, 0},
+        {"sound_short", FuzzSoundShort, SHORT_SOUND_BYTES},
+        {"font", FuzzFont, 0},
+        {"font_glyphs", FuzzFontGlyphs, SMALL_FONT_BYTES},
     };
     static const std::vector<FuzzTarget> targets = [] {
         std::vector<FuzzTarget> all;
-        for (const auto &h : Harnesses) {
-            std::string name = h.first;
-            all.push_back({name, h.second, name.substr(0, name.find('_'))});
+        for (const Harness &h : Harnesses) {
+            std::string name = h.name;
+            all.push_back({name, h.harness, name.substr(0, name.find('_')), h.largestInput});
         }
         return all;
     }();
