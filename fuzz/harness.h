@@ -86,7 +86,8 @@ void FuzzReleaseScreens(void);
 // released, as a stop would release it.
 void FuzzResetGame(void);
 // What the game may hold at any time: counts within their tables, kinds and
-// directions that index them, tiles that mean something, a pack that exists.
+// directions that index them, tiles that mean something, a pack that exists,
+// a volume on the mixer's scale.
 void FuzzCheckGameState(void);
 // Feeds count events through the event translation to the game, the way the main
 // loop does; taps come from the given bytes, one every few events.

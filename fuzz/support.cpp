@@ -176,6 +176,7 @@ void FuzzReleaseScreens(void) {
 
 void FuzzResetGame(void) {
     FuzzReleaseScreens();
+    SetVol(MAX_VOLUME);   // the mixer's start-up volume: no input inherits another's
     s = GameState{};
     Pause = 0;
     Level[0] = maxLevel[0] = 0;
@@ -203,6 +204,7 @@ void FuzzCheckGameState(void) {
     for (int32_t d = 0; d < s.depotCount; d++) FUZZ_CHECK(s.depotKind[d] >= 0 && s.depotKind[d] < CAR_KINDS);
     for (uint8_t tile : s.board) FUZZ_CHECK(TileHasMeaning(tile));
     FUZZ_CHECK(s.pack >= 0 && s.pack < NBPACKS);
+    FUZZ_CHECK(GetVol() >= 0 && GetVol() <= MAX_VOLUME);
 }
 
 void FuzzRunEvents(int count, const uint8_t *taps, size_t tapCount) {

@@ -67,8 +67,9 @@ run_target() {
     fi
     echo "fuzz_$t: $(grep -E '^#[0-9]+' "$findings/$t.log" | tail -n 1)"
 }
-# Every fuzz program the build made, two at a time: CI machines may have two cores.
-set -- $(cd build-asan && ls fuzz_* | sed 's/^fuzz_//')
+# Every fuzz program the build made, two at a time: CI machines may have two
+# cores. The targets first and the variants after, so that a pair shares its time.
+set -- $(cd build-asan && ls fuzz_* | sed 's/^fuzz_//' | awk '{ print (index($0, "_") > 0), $0 }' | sort | cut -d' ' -f2)
 [ $# -gt 0 ] || { echo "no fuzz programs in build-asan"; exit 1; }
 while [ $# -gt 0 ]; do
     run_target "$1" & first=$!
