@@ -153,6 +153,20 @@ async function addPacks(game, ...names) {
   await atMenu(game);
 }
 
+// As a file dragged from the desktop and dropped on the page.
+async function dropPack(game, name) {
+  const before = (await game.seen()).draws.length;
+  const bytes = [...readFileSync(path.join(work, name))];
+  await game.page.evaluate((fileName, content) => {
+    const files = new DataTransfer();
+    files.items.add(new File([new Uint8Array(content)], fileName));
+    document.getElementById('stage').dispatchEvent(
+      new DragEvent('drop', {dataTransfer: files, bubbles: true, cancelable: true}));
+  }, name, bytes);
+  await settled(game, before);
+  await atMenu(game);
+}
+
 // Play's top bar stands where the menu picture's top rows are.
 async function inPlay(game) {
   return titleWrong(await game.pixels()) > 1000;
@@ -296,7 +310,8 @@ test('an added pack shows on the options page and its level starts; damaged pack
   await withProfile(async context => {
     const game = await GamePage.open(context, server.url);
     await atMenu(game);
-    await addPacks(game, 'a-noise.pdb', 'b-cut.pdb', 'quick.pdb');
+    await addPacks(game, 'a-noise.pdb', 'b-cut.pdb');
+    await dropPack(game, 'quick.pdb');
     // The noise is no pack at all; the cut pack keeps its name but its level
     // lost its end, so it has no level to start.
     const {shown, now} = await nextPack(game);
@@ -358,21 +373,43 @@ for (const [how, prepare] of [['with Web Locks', null], ['without Web Locks', wi
   });
 }
 
-test('Escape saves and shows "saved: tap to play again"; a tap resumes in play', async () => {
-  await withProfile(async context => {
-    const game = await GamePage.open(context, server.url);
-    await startLevelOne(game);
-    await game.tap(...crossingPoint());
-    await crossingBecomes(game, otherCode(pictures.level.code));
-    await game.key('Escape');
-    await until(async () => (await game.notice()) === 'saved: tap to play again', 'the notice');
-    const saved = await game.page.evaluate(() => localStorage.getItem('vantorel:pref0.prf'));
-    assert.ok(saved, 'the game record is kept');
-    await game.page.click('#notice');
-    await crossingBecomes(game, otherCode(pictures.level.code));
-    assert.deepEqual(game.errors, []);
+// In play with the crossing switched, or on the menu's exit page.
+async function inPlaySwitched(game) {
+  await startLevelOne(game);
+  await game.tap(...crossingPoint());
+  await crossingBecomes(game, otherCode(pictures.level.code));
+}
+
+async function onExitPage(game) {
+  await atMenu(game);
+  for (let page = 0; page < 3; page++) await menuTap(game, PAGE_RIGHT);
+}
+
+const CLOSE_MARK = [230, 10];   // device pixels: the top strip's right end
+
+const ENDINGS = [
+  {how: 'Escape in play', before: inPlaySwitched, end: game => game.key('Escape'),
+   after: game => crossingBecomes(game, otherCode(pictures.level.code))},
+  {how: 'the close mark in play', before: inPlaySwitched, end: game => game.tapDevice(...CLOSE_MARK),
+   after: game => crossingBecomes(game, otherCode(pictures.level.code))},
+  {how: '"exit" in the menu', before: onExitPage, end: game => game.tap(...PLAY), after: atMenu},
+];
+
+for (const {how, before, end, after} of ENDINGS) {
+  test(`${how} saves and shows "saved: tap to play again"; a tap goes on where it was`, async () => {
+    await withProfile(async context => {
+      const game = await GamePage.open(context, server.url);
+      await before(game);
+      await end(game);
+      await until(async () => (await game.notice()) === 'saved: tap to play again', 'the notice');
+      const saved = await game.page.evaluate(() => localStorage.getItem('vantorel:pref0.prf'));
+      assert.ok(saved, 'the game record is kept');
+      await game.page.click('#notice');
+      await after(game);
+      assert.deepEqual(game.errors, []);
+    });
   });
-});
+}
 
 test('the canvas is the largest whole multiple of device pixels that fits, and taps land on it', async () => {
   const views = [
