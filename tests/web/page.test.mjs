@@ -504,3 +504,14 @@ test('an archive cut short stops the game with its own message on the page', asy
     await brokenServer.close();
   }
 });
+
+test('a kept save that is no longer readable is said and passed over', async () => {
+  await withProfile(async context => {
+    const damage = () => localStorage.setItem('vantorel:pref0.prf', 'not base64 at all %%%');
+    const game = await GamePage.open(context, server.url, undefined, damage);
+    await atMenu(game);
+    const status = await game.page.evaluate(() => document.getElementById('status').textContent);
+    assert.match(status, /^pref0\.prf could not be read back/);
+    assert.deepEqual(game.errors, []);
+  });
+});

@@ -54,12 +54,15 @@
       return names;
     },
     get(name) {
-      const text = localStorage.getItem(KEY_PREFIX + name);
-      if (text === null) return null;
-      const chars = atob(text);
-      const bytes = new Uint8Array(chars.length);
-      for (let i = 0; i < chars.length; i++) bytes[i] = chars.charCodeAt(i);
-      return bytes;
+      try {
+        const chars = atob(localStorage.getItem(KEY_PREFIX + name) || '');
+        const bytes = new Uint8Array(chars.length);
+        for (let i = 0; i < chars.length; i++) bytes[i] = chars.charCodeAt(i);
+        return bytes;
+      } catch (e) {
+        say(name + ' could not be read back: ' + e.message);
+        return null;
+      }
     },
     set(name, bytes) {
       let chars = '';
