@@ -29,6 +29,8 @@ HeadlessRect refreshes[KEPT_REFRESHES];
 int refreshCount;
 void (*idleHook)(void);
 
+enum { CLOCK_READ_MICROS = 50 };
+
 uint32_t Now() { return uint32_t(nowMicros / 1000); }
 void AdvanceTo(uint32_t tick) {
     uint64_t target = uint64_t(tick) * 1000;
@@ -54,9 +56,10 @@ int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
     return 1;
 }
 
-// Reading the clock takes a microsecond, so a loop spinning on it moves on.
+// Reading the clock takes a twentieth of a tick, so a loop spinning on it
+// moves on within a few reads.
 uint32_t DeviceTicks(void) {
-    return uint32_t(++nowMicros / 1000);
+    return uint32_t((nowMicros += CLOCK_READ_MICROS) / 1000);
 }
 
 void DeviceSleep(uint32_t ms) { nowMicros += uint64_t(ms) * 1000; }

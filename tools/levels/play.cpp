@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -74,7 +75,21 @@ const char *EndingName(Ending ending) {
     return "stuck";
 }
 
-LevelInPlay::LevelInPlay(const LevelBytes &level) : bytes_(level), archived_(Lvl_[0][0].data) {
+namespace {
+
+void DrawNothing(BitmapRecord *, int32_t, int32_t) {}
+void UpdateNothing(WindowRecord *, const RectangleRecord *, int32_t) {}
+void FlipNothing(int32_t, int32_t, WindowRecord *) {}
+
+}  // namespace
+
+LevelInPlay::LevelInPlay(const LevelBytes &level)
+    : bytes_(level), archived_(Lvl_[0][0].data), drawBitmap_(_WinDrawBitmap), drawRevBitmap_(_WinDrawRevBitmap),
+      updateRectangles_(_UpdateRectangles), videoFlip_(_VideoFlip) {
+    _WinDrawBitmap = DrawNothing;
+    _WinDrawRevBitmap = DrawNothing;
+    _UpdateRectangles = UpdateNothing;
+    _VideoFlip = FlipNothing;
     Lvl_[0][0].data = bytes_.data();
     s.pack = 0;
     Level[0] = 0;
@@ -86,7 +101,13 @@ LevelInPlay::LevelInPlay(const LevelBytes &level) : bytes_(level), archived_(Lvl
     FrmMainEvent(&event);
 }
 
-LevelInPlay::~LevelInPlay() { Lvl_[0][0].data = archived_; }
+LevelInPlay::~LevelInPlay() {
+    Lvl_[0][0].data = archived_;
+    _WinDrawBitmap = drawBitmap_;
+    _WinDrawRevBitmap = drawRevBitmap_;
+    _UpdateRectangles = updateRectangles_;
+    _VideoFlip = videoFlip_;
+}
 
 int PlayedFrames() { return int(s.timeLimit) * 4 - s.timeLeft; }
 
@@ -113,14 +134,36 @@ Ending EndingOf(int32_t state) {
 
 PlayResult Result() { return {EndingOf(s.state), PlayedFrames(), s.timeLeft}; }
 
-PlayResult PlayLevel(const LevelBytes &level, const Schedule &schedule) {
-    LevelInPlay play(level);
-    size_t next = 0;
+namespace {
+
+// Plays on from s to the end, tapping as the schedule says from tap `next` on;
+// each frame's starting record goes to `frames` when it is given.
+PlayResult PlayOn(const Schedule &schedule, size_t next, std::vector<GameState> *frames) {
     while (s.state == Playing) {
+        if (frames) frames->push_back(s);
         const Tap *tap = next < schedule.size() && schedule[next].frame == PlayedFrames() ? &schedule[next++] : 0;
         PlayFrame(tap);
     }
     return Result();
+}
+
+}  // namespace
+
+PlayResult PlayLevel(const LevelBytes &level, const Schedule &schedule) {
+    LevelInPlay play(level);
+    return PlayOn(schedule, 0, 0);
+}
+
+Recording::Recording(const LevelBytes &level, const Schedule &schedule) : play_(level), schedule_(schedule) {
+    result_ = PlayOn(schedule, 0, &frames_);
+}
+
+PlayResult Recording::Replay(const Schedule &schedule, int from) const {
+    if (from >= int(frames_.size())) return result_;
+    s = frames_[size_t(std::max(from, 0))];
+    size_t next = 0;
+    while (next < schedule.size() && schedule[next].frame < PlayedFrames()) next++;
+    return PlayOn(schedule, next, 0);
 }
 
 namespace {
@@ -140,15 +183,20 @@ bool CellEmpty(int column, int row) {
     return true;
 }
 
+bool CrossingAhead(const GameState &game, int car, int *column, int *row) {
+    if (game.carX[car] % CELL_SIZE || game.carY[car] % CELL_SIZE) return false;
+    const int direction = game.carDir[car];
+    *column = game.carX[car] / CELL_SIZE + kColumnStep[direction];
+    *row = game.carY[car] / CELL_SIZE + kRowStep[direction];
+    if (*column < 0 || *column >= BOARD_COLUMNS || *row < 0 || *row >= BOARD_ROWS) return false;
+    return Closed(game.board[*row * BOARD_COLUMNS + *column], direction);
+}
+
 // The crossing a car stands waiting in front of, with nobody inside it.
 bool CrossingToOpen(Tap *tap) {
     for (int i = 0; i < s.carCount; i++) {
-        if (s.carX[i] % CELL_SIZE || s.carY[i] % CELL_SIZE) continue;
-        const int direction = s.carDir[i];
-        const int column = s.carX[i] / CELL_SIZE + kColumnStep[direction];
-        const int row = s.carY[i] / CELL_SIZE + kRowStep[direction];
-        if (column < 0 || column >= BOARD_COLUMNS || row < 0 || row >= BOARD_ROWS) continue;
-        if (!Closed(s.board[row * BOARD_COLUMNS + column], direction) || !CellEmpty(column, row)) continue;
+        int column, row;
+        if (!CrossingAhead(s, i, &column, &row) || !CellEmpty(column, row)) continue;
         *tap = {PlayedFrames(), column, row};
         return true;
     }
@@ -157,11 +205,18 @@ bool CrossingToOpen(Tap *tap) {
 
 }  // namespace
 
-PlayResult PlayReacting(const LevelBytes &level) {
+bool CarWaits(const GameState &game, int car) {
+    int column, row;
+    return CrossingAhead(game, car, &column, &row);
+}
+
+PlayResult PlayReacting(const LevelBytes &level, Schedule *taps) {
     LevelInPlay play(level);
     while (s.state == Playing) {
         Tap tap;
-        PlayFrame(CrossingToOpen(&tap) ? &tap : 0);
+        const bool tapped = CrossingToOpen(&tap);
+        if (tapped && taps) taps->push_back(tap);
+        PlayFrame(tapped ? &tap : 0);
     }
     return Result();
 }
