@@ -2,6 +2,8 @@
 // and every level of the default pack with the schedule kept beside it.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "checker.h"
 #include "game/GameState.h"
 #include "levels_fixture.h"
@@ -50,9 +52,10 @@ TEST_F(Checker, AReactingPlayerOpensTheCrossingForTheWaitingCar) {
 
 TEST_F(Checker, SearchFindsTheTapAndItsScheduleReplays) {
     const CompiledLevel level = LevelFromRows("time 20\ncars 0 2 30\n", kClosedRing);
-    const SearchResult result = SearchSchedule(level.bytes, SearchOptions{});
+    const SearchResult result = SearchSchedule(level.bytes, kPlayerHand, SearchOptions{});
     ASSERT_TRUE(result.won);
     ASSERT_FALSE(result.schedule.empty());
+    for (const std::string &problem : HandProblems(result.hand, kPlayerHand)) ADD_FAILURE() << problem;
     for (const Tap &tap : result.schedule) {
         EXPECT_EQ(tap.column, 0);
         EXPECT_EQ(tap.row, 2);
@@ -70,7 +73,7 @@ TEST_F(Checker, SearchGivesUpOnALevelNoTapCanSave) {
                                       {"r--b7", "|...|", "|.r-+-7", "|.e.|.|", "L-+-J.|", "..|...|", "..L---J"});
     std::vector<std::string> problems = RouteProblems(level.bytes);
     ASSERT_TRUE(problems.empty()) << problems[0];
-    const SearchResult result = SearchSchedule(level.bytes, SearchOptions{});
+    const SearchResult result = SearchSchedule(level.bytes, kPlayerHand, SearchOptions{});
     EXPECT_FALSE(result.won);
     EXPECT_EQ(PlayLevel(level.bytes, {}).ending, Ending::Crash);
 }
@@ -91,7 +94,7 @@ TEST_F(Checker, ReportsAStaleOrLosingScheduleAndWhatALevelLacks) {
     };
     for (const auto &[schedule, problem] : cases) {
         LevelCheck check;
-        ASSERT_TRUE(CheckLevel("ring.lvl", text, schedule, false, &check));
+        ASSERT_TRUE(CheckLevel("ring.lvl", text, schedule, CheckOptions{}, &check));
         if (!problem) {
             EXPECT_TRUE(check.won);
             EXPECT_TRUE(check.problems.empty()) << check.problems[0];
@@ -102,7 +105,7 @@ TEST_F(Checker, ReportsAStaleOrLosingScheduleAndWhatALevelLacks) {
         EXPECT_NE(check.problems[0].find(problem), std::string::npos) << check.problems[0];
     }
     LevelCheck broken;
-    EXPECT_FALSE(CheckLevel("ring.lvl", "time 0\n", "", false, &broken));
+    EXPECT_FALSE(CheckLevel("ring.lvl", "time 0\n", "", CheckOptions{}, &broken));
     EXPECT_EQ(broken.failure, "ring.lvl:1:6: 0 is out of range 1..255");
 }
 
@@ -115,22 +118,56 @@ TEST_F(Checker, TooTightATimeLimitIsAProblem) {
     LevelError error;
     ASSERT_TRUE(CompileLevel(text, "tight.lvl", &level, &error));
     LevelCheck check;
-    ASSERT_TRUE(CheckLevel("tight.lvl", text, "", true, &check));
+    CheckOptions search;
+    search.search = true;
+    ASSERT_TRUE(CheckLevel("tight.lvl", text, "", search, &check));
     ASSERT_TRUE(check.won);
     ASSERT_EQ(check.problems.size(), 1u);
     EXPECT_NE(check.problems[0].find("frames left over"), std::string::npos) << check.problems[0];
 }
 
-TEST_F(Checker, EveryDefaultLevelIsWonByItsScheduleAndNotWithoutATap) {
-    const std::vector<std::string> files = DefaultLevelFiles();
-    EXPECT_EQ(files.size(), 18u);
-    for (const std::string &file : files) {
+// Every kept schedule wins, and a person's hand can play it: the default
+// pack's first levels for beginners, the rest and the sample packs for players.
+TEST_F(Checker, EveryShippedLevelIsWonByItsScheduleAsAHandPlaysIt) {
+    const std::vector<std::string> defaults = DefaultLevelFiles();
+    EXPECT_EQ(defaults.size(), 18u);
+    std::vector<std::string> files = defaults;
+    const std::vector<std::string> packs = PackLevelFiles();
+    EXPECT_EQ(packs.size(), 12u);
+    files.insert(files.end(), packs.begin(), packs.end());
+    std::vector<double> difficulty;
+    for (size_t i = 0; i < files.size(); i++) {
+        const std::string &file = files[i];
+        CheckOptions options;
+        options.hand = i < size_t(kBeginnerLevels) ? kBeginnerHand : kPlayerHand;
         LevelCheck check;
-        ASSERT_TRUE(CheckLevel(file, ReadText(file), ReadText(SchedulePath(file)), false, &check))
+        ASSERT_TRUE(CheckLevel(file, ReadText(file), ReadText(SchedulePath(file)), options, &check))
             << check.failure;
         EXPECT_TRUE(check.won) << file;
         EXPECT_NE(check.untapped.ending, Ending::Won) << file;
         for (const std::string &problem : check.problems) ADD_FAILURE() << file << ": " << problem;
+        // A new player learns the rules on the first levels by reacting to
+        // what stops, and sees the first crash coming.
+        if (i < 3) {
+            EXPECT_EQ(check.reacting.ending, Ending::Won) << file;
+        }
+        if (i == 0) {
+            EXPECT_GE(check.holdWarning, kFirstLevelWarning) << file;
+        }
+        if (i < defaults.size()) difficulty.push_back(TapsPerMinute(check));
+    }
+    // The default pack gets harder level by level, but for its breathers:
+    // each other level asks more than every one before it but the breathers.
+    const std::set<size_t> breathers = {7, 13, 15};
+    double hardest = 0;
+    for (size_t level = 1; level <= difficulty.size(); level++) {
+        const double taps = difficulty[level - 1];
+        if (breathers.count(level)) {
+            EXPECT_LT(taps, hardest) << "level " << level << " is no breather";
+            continue;
+        }
+        EXPECT_GT(taps, hardest) << "level " << level << " is not harder than the ones before it";
+        hardest = std::max(hardest, taps);
     }
 }
 

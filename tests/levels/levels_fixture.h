@@ -12,3 +12,5 @@ CompiledLevel LevelFromRows(const std::string &header, const std::vector<std::st
 
 // assets/levels/*.lvl in pack order.
 std::vector<std::string> DefaultLevelFiles();
+// assets/packs/*/*.lvl, pack by pack in name order, each in pack order.
+std::vector<std::string> PackLevelFiles();

@@ -8,8 +8,8 @@
 
 namespace {
 
-// Wider and finer searches, tried in turn until one wins.
-constexpr SearchOptions kSearches[] = {{300, 4}, {1500, 2}};
+// Wider searches, tried in turn until one finds a schedule for the hand.
+constexpr SearchOptions kSearches[] = {{300, 12, 4}, {1000, 24, 8}};
 
 int TimeLimitFrames(const CompiledLevel &level) { return level.bytes[LEVEL_TIME] * 40; }
 
@@ -38,17 +38,34 @@ bool ReplayKept(const std::string &scheduleText, LevelCheck *check) {
     return true;
 }
 
-void Search(LevelCheck *check) {
+// Looks for a schedule for the hand; takes it when the kept one does not win
+// or the new one meets the hand's figures.
+void Search(const HandRule &rule, LevelCheck *check) {
     for (const SearchOptions &options : kSearches) {
-        SearchResult result = SearchSchedule(check->level.bytes, options);
+        SearchResult result = SearchSchedule(check->level.bytes, rule, options);
         if (!result.won) continue;
-        check->searched = true;
+        const bool meets = HandProblems(result.hand, rule).empty();
+        if (check->won && !meets) continue;
+        check->won = check->searched = true;
         check->schedule = result.schedule;
         check->play = result.play;
+        check->hand = result.hand;
         check->scheduleText = ScheduleToText(result.schedule, LevelHash(check->level.bytes),
                                              "winning taps of " + check->file + ": frame column row");
-        return;
+        if (meets) return;
     }
+}
+
+// The least warning a waiting car gives, in the schedule's game, the reacting
+// player's and the one with no tap.
+int HoldWarningOf(const LevelCheck &check, const Schedule &reactingTaps) {
+    int least = -1;
+    for (const Schedule *taps : {&check.schedule, &reactingTaps, static_cast<const Schedule *>(nullptr)}) {
+        const Recording game(check.level.bytes, taps ? *taps : Schedule{});
+        const int warning = HoldWarning(game);
+        if (warning >= 0 && (least < 0 || warning < least)) least = warning;
+    }
+    return least;
 }
 
 }  // namespace
@@ -61,7 +78,7 @@ std::string SchedulePath(const std::string &levelPath) {
 }
 
 bool CheckLevel(const std::string &file, const std::string &text, const std::string &scheduleText,
-                bool search, LevelCheck *check) {
+                const CheckOptions &options, LevelCheck *check) {
     check->file = file;
     LevelError error;
     if (!CompileLevel(text, file, &check->level, &error)) {
@@ -71,33 +88,60 @@ bool CheckLevel(const std::string &file, const std::string &text, const std::str
     check->problems = RouteProblems(check->level.bytes);
     check->untapped = PlayLevel(check->level.bytes, {});
     if (check->untapped.ending == Ending::Won) check->problems.push_back("won without a tap");
-    check->reacting = PlayReacting(check->level.bytes);
+    Schedule reactingTaps;
+    check->reacting = PlayReacting(check->level.bytes, &reactingTaps);
     std::vector<std::string> keptProblems;
     std::swap(keptProblems, check->problems);
     check->won = ReplayKept(scheduleText, check);
-    if (!check->won && search) {
-        check->problems.clear();
-        Search(check);
-        check->won = check->searched;
+    if (check->won) check->hand = MeasureHand(check->level.bytes, check->schedule, options.hand);
+    if (options.search && (!check->won || !HandProblems(check->hand, options.hand).empty())) {
+        Search(options.hand, check);
+        if (check->searched) check->problems.clear();
         if (!check->won) check->problems.push_back("the search found no winning schedule");
     }
     check->problems.insert(check->problems.begin(), keptProblems.begin(), keptProblems.end());
-    if (check->won) {
-        const int limit = TimeLimitFrames(check->level);
-        if (check->play.framesLeft * 100 < limit * kMinSlackPercent)
-            check->problems.push_back("only " + std::to_string(check->play.framesLeft) + " of " +
-                                      std::to_string(limit) + " frames left over; the limit needs " +
-                                      std::to_string(kMinSlackPercent) + "% slack");
-    }
+    if (!check->won) return true;
+    const int limit = TimeLimitFrames(check->level);
+    if (check->play.framesLeft * 100 < limit * kMinSlackPercent)
+        check->problems.push_back("only " + std::to_string(check->play.framesLeft) + " of " +
+                                  std::to_string(limit) + " frames left over; the limit needs " +
+                                  std::to_string(kMinSlackPercent) + "% slack");
+    for (const std::string &problem : HandProblems(check->hand, options.hand)) check->problems.push_back(problem);
+    check->holdWarning = HoldWarningOf(*check, reactingTaps);
+    check->jitter = options.hand.jitter;
     return true;
+}
+
+namespace {
+
+std::string Figure(int value, bool known) { return known ? std::to_string(value) : "-"; }
+
+std::string HandColumns(const LevelCheck &check) {
+    if (!check.won) return "- | - | - | - | - | - | ";
+    const HandFigures &hand = check.hand;
+    char columns[160];
+    std::snprintf(columns, sizeof columns, "%.1f | %s | %d | %s%d | %d%% (%d) | %s | ", TapsPerMinute(check),
+                  Figure(hand.gap, hand.gap > 0).c_str(), hand.busiest,
+                  hand.leastSlack >= kSlackShown ? ">=" : "", hand.leastSlack,
+                  hand.jitterWon * 100 / kJitterGames, check.jitter,
+                  Figure(check.holdWarning, check.holdWarning >= 0).c_str());
+    return columns;
+}
+
+}  // namespace
+
+double TapsPerMinute(const LevelCheck &check) {
+    if (!check.won || check.play.frames == 0) return 0;
+    return double(check.schedule.size()) * 60 * FRAMES_PER_SECOND / check.play.frames;
 }
 
 std::string ReportTable(const std::vector<LevelCheck> &checks) {
     std::string out =
-        "| level | title | won | taps | frames played | frames left | limit | won without a tap | "
-        "a reacting player | problems | "
-        "winning schedule (frame:column,row) |\n"
-        "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
+        "| level | title | won | taps | frames played | frames left | limit | difficulty (taps a minute) | "
+        "shortest gap | "
+        "most taps in 100 frames | least solo slack | won with jitter (J) | warning of a waiting car | "
+        "won without a tap | a reacting player | problems | winning schedule (frame:column,row) |\n"
+        "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
     int number = 1;
     for (const LevelCheck &check : checks) {
         std::string problems;
@@ -106,14 +150,14 @@ std::string ReportTable(const std::vector<LevelCheck> &checks) {
         for (const Tap &tap : check.schedule)
             taps += (taps.empty() ? "" : " ") + std::to_string(tap.frame) + ":" + std::to_string(tap.column) +
                     "," + std::to_string(tap.row);
-        char row[512];
-        std::snprintf(row, sizeof row, "| %d | %s | %s | %d | %d | %d | %d | %s | %s | %s | ", number++,
+        char row[256];
+        std::snprintf(row, sizeof row, "| %d | %s | %s | %d | %d | %d | %d | ", number++,
                       check.level.title.c_str(), check.won ? "yes" : "no", int(check.schedule.size()),
                       check.won ? check.play.frames : 0, check.won ? check.play.framesLeft : 0,
-                      TimeLimitFrames(check.level), check.untapped.ending == Ending::Won ? "yes" : "no",
-                      EndingName(check.reacting.ending),
-                      problems.empty() ? "none" : problems.c_str());
-        out += row + taps + " |\n";
+                      TimeLimitFrames(check.level));
+        out += row + HandColumns(check) + (check.untapped.ending == Ending::Won ? "yes" : "no") + " | " +
+               EndingName(check.reacting.ending) + " | " + (problems.empty() ? "none" : problems) + " | " + taps +
+               " |\n";
     }
     return out;
 }

@@ -4,11 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "hand.h"
 #include "play.h"
 
 // A level's time limit must leave this share of it unused when the checker's
 // schedule wins, so that a player slower than the search still can.
 constexpr int kMinSlackPercent = 15;
+
+// The default pack's first levels are held to the beginner's hand.
+constexpr int kBeginnerLevels = 6;
+// On the first level, a car waiting at a crossing is not hit for four seconds:
+// a new player sees the first crash coming.
+constexpr int kFirstLevelWarning = 80;
+
+struct CheckOptions {
+    bool search = false;   // look for a schedule where the kept one fails
+    HandRule hand = kPlayerHand;
+};
 
 struct LevelCheck {
     std::string file;
@@ -19,6 +31,9 @@ struct LevelCheck {
     PlayResult play;                     // the schedule's game
     PlayResult untapped;                 // the game with no tap
     PlayResult reacting;                 // the game of a player who only reacts
+    HandFigures hand;                    // the schedule's, when it wins
+    int holdWarning = -1;                // over the schedule's, the reacting and the untapped game
+    int jitter = 0;                      // the hand's, in frames
     bool searched = false;               // the schedule is new: scheduleText holds it
     std::string scheduleText;
     std::string failure;                 // why the level does not compile
@@ -29,7 +44,11 @@ std::string SchedulePath(const std::string &levelPath);
 
 // Needs PlayStart. Returns false only when the text does not compile.
 bool CheckLevel(const std::string &file, const std::string &text, const std::string &scheduleText,
-                bool search, LevelCheck *check);
+                const CheckOptions &options, LevelCheck *check);
+
+// How hard a level is for a person: the taps a minute its schedule asks for,
+// over the frames it plays (20 a second). 0 when the schedule does not win.
+double TapsPerMinute(const LevelCheck &check);
 
 // A Markdown table of the checks, one row per level.
 std::string ReportTable(const std::vector<LevelCheck> &checks);

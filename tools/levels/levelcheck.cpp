@@ -1,11 +1,13 @@
-// vantorel-levelcheck [--search] [--archive DIR] [--doc FILE] LEVEL...
+// vantorel-levelcheck [--search] [--beginners N] [--archive DIR] [--doc FILE [--report NAME]] LEVEL...
 // Checks each level: its routes, a replay of the tap schedule kept beside it
-// (LEVEL with .taps for .lvl), a game with no tap at all, and the time left
-// over. --search looks for a new schedule where the kept one is missing, stale
-// or loses, and writes it. --doc puts the report between the marker lines of
-// FILE. The exit status is 1 when any level fails.
+// (LEVEL with .taps for .lvl), whether a person's hand can play that schedule,
+// a game with no tap at all, and the time left over. --search looks for a new
+// schedule where the kept one is missing, stale, loses or asks too much of a
+// hand, and writes it. The first N levels given are held to the beginner's
+// hand. --doc puts the report between the marker lines of FILE, those of
+// --report NAME when given. The exit status is 1 when any level fails.
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,34 +17,45 @@
 
 namespace {
 
-const char kDocStart[] = "<!-- level report -->";
-const char kDocEnd[] = "<!-- end of level report -->";
+// The marker lines a report goes between, "<!-- level report NAME -->" and
+// "<!-- end of level report NAME -->"; without a name, the default pack's.
+std::string Marker(const char *words, const std::string &name) {
+    return std::string("<!-- ") + words + (name.empty() ? "" : " " + name) + " -->";
+}
 
-bool UpdateDoc(const std::string &path, const std::string &report) {
+bool UpdateDoc(const std::string &path, const std::string &name, const std::string &report) {
+    const std::string startMarker = Marker("level report", name), endMarker = Marker("end of level report", name);
     std::string doc;
     if (!ReadFileText(path, &doc)) return false;
-    size_t start = doc.find(kDocStart), end = doc.find(kDocEnd);
-    if (start == std::string::npos || end == std::string::npos || end < start) return false;
-    start += std::strlen(kDocStart);
+    size_t start = doc.find(startMarker), end = doc.find(endMarker);
+    if (start == std::string::npos || end == std::string::npos || end < start) {
+        std::fprintf(stderr, "%s: cannot update (needs the lines %s and %s)\n", path.c_str(), startMarker.c_str(),
+                     endMarker.c_str());
+        return false;
+    }
+    start += startMarker.size();
     return WriteFileText(path, doc.substr(0, start) + "\n" + report + doc.substr(end));
 }
 
 }  // namespace
 
 int main(int argc, char **argv) {
-    bool search = false;
-    std::string archive = ProgramDirectory(argv[0]), doc;
+    CheckOptions options;
+    int beginners = 0;
+    std::string archive = ProgramDirectory(argv[0]), doc, reportName;
     std::vector<std::string> files;
     for (int i = 1; i < argc; i++) {
         const std::string arg = argv[i];
         if (arg == "--search") {
-            search = true;
-        } else if ((arg == "--archive" || arg == "--doc") && i + 1 < argc) {
-            (arg == "--archive" ? archive : doc) = argv[++i];
+            options.search = true;
+        } else if (arg == "--beginners" && i + 1 < argc) {
+            beginners = std::atoi(argv[++i]);
+        } else if ((arg == "--archive" || arg == "--doc" || arg == "--report") && i + 1 < argc) {
+            (arg == "--archive" ? archive : arg == "--doc" ? doc : reportName) = argv[++i];
         } else if (!arg.empty() && arg[0] != '-') {
             files.push_back(arg);
         } else {
-            std::fprintf(stderr, "usage: %s [--search] [--archive DIR] [--doc FILE] LEVEL...\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--search] [--beginners N] [--archive DIR] [--doc FILE [--report NAME]] LEVEL...\n", argv[0]);
             return 2;
         }
     }
@@ -62,7 +75,8 @@ int main(int argc, char **argv) {
         const std::string schedulePath = SchedulePath(file);
         std::string scheduleText;
         ReadFileText(schedulePath, &scheduleText);
-        if (!CheckLevel(file, text, scheduleText, search, &check)) {
+        options.hand = int(checks.size()) < beginners ? kBeginnerHand : kPlayerHand;
+        if (!CheckLevel(file, text, scheduleText, options, &check)) {
             std::fprintf(stderr, "%s\n", check.failure.c_str());
             return 1;
         }
@@ -76,9 +90,6 @@ int main(int argc, char **argv) {
     }
     const std::string report = ReportTable(checks);
     std::fputs(report.c_str(), stdout);
-    if (!doc.empty() && !UpdateDoc(doc, report)) {
-        std::fprintf(stderr, "%s: cannot update (needs the lines %s and %s)\n", doc.c_str(), kDocStart, kDocEnd);
-        return 1;
-    }
+    if (!doc.empty() && !UpdateDoc(doc, reportName, report)) return 1;
     return allGood ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <tuple>
 #include <unordered_set>
 
 #include "game/GameState.h"
@@ -10,9 +11,19 @@
 
 namespace {
 
-struct Game {
+// One of the games a plan is played in at once: its taps land a few frames
+// off the plan's, as a hand would land them.
+struct Shadow {
     GameState state;
+    Schedule pending;   // taps still to land, frames rising
+    int until = 0;      // a probe's last frame; 0 for a game played to the end
+};
+
+// A plan in the beam: the taps decided so far and the games they are played in.
+struct Game {
+    std::vector<Shadow> shadows;
     Schedule taps;
+    int frame = 0;   // of the next step: its games may have ended before it
     int64_t rank = 0;
 };
 
@@ -91,11 +102,12 @@ bool Wins(const LevelBytes &level, const Schedule &schedule, PlayResult *play) {
 
 // Drops the taps the win does not need: single ones, then a tap together with
 // the next one on the same crossing, which the search may add to nudge a car.
-Schedule Simplified(const LevelBytes &level, Schedule schedule, PlayResult *play) {
+Schedule Simplified(const LevelBytes &level, Schedule schedule) {
+    PlayResult play;
     for (size_t i = schedule.size(); i-- > 0;) {
         Schedule shorter = schedule;
         shorter.erase(shorter.begin() + long(i));
-        if (Wins(level, shorter, play)) schedule = shorter;
+        if (Wins(level, shorter, &play)) schedule = shorter;
     }
     size_t i = 0;
     while (i < schedule.size()) {
@@ -106,54 +118,208 @@ Schedule Simplified(const LevelBytes &level, Schedule schedule, PlayResult *play
             Schedule shorter = schedule;
             shorter.erase(shorter.begin() + long(j));
             shorter.erase(shorter.begin() + long(i));
-            if (Wins(level, shorter, play)) {
+            if (Wins(level, shorter, &play)) {
                 schedule = shorter;
                 continue;
             }
         }
         i++;
     }
-    Wins(level, schedule, play);
     return schedule;
 }
 
-}  // namespace
+constexpr int kWindowScan = 40;   // frames a tap's window is looked for, each way
+constexpr int kCentringPasses = 8;
 
-SearchResult SearchSchedule(const LevelBytes &level, const SearchOptions &options) {
-    SearchResult result;
+// Whether tap i may stand on `frame` as far as the hand goes: far enough from
+// its neighbours, and no window of frames made too busy.
+bool HandAllows(const Schedule &schedule, size_t i, int frame, const HandRule &rule) {
+    if (frame < 0) return false;
+    if (i > 0 && frame - schedule[i - 1].frame < rule.minGap) return false;
+    if (i + 1 < schedule.size() && schedule[i + 1].frame - frame < rule.minGap) return false;
+    Schedule moved = schedule;
+    moved[i].frame = frame;
+    return BusiestWindow(moved) <= rule.maxTapsInWindow;
+}
+
+// The last frame, going `direction` from tap i's own, on which it alone may
+// stand and the level is still won.
+int WindowEnd(const Recording &game, size_t i, int direction, const HandRule &rule) {
+    const Schedule &schedule = game.schedule();
+    int end = schedule[i].frame;
+    for (int by = 1; by <= kWindowScan; by++) {
+        const int frame = schedule[i].frame + direction * by;
+        if (!HandAllows(schedule, i, frame, rule)) break;
+        Schedule moved = schedule;
+        moved[i].frame = frame;
+        if (game.Replay(moved, std::min(frame, schedule[i].frame)).ending != Ending::Won) break;
+        end = frame;
+    }
+    return end;
+}
+
+// Moves each tap to the middle of its window, over and over until none moves.
+Schedule Centred(const LevelBytes &level, Schedule schedule, const HandRule &rule) {
+    for (int pass = 0; pass < kCentringPasses; pass++) {
+        bool moved = false;
+        for (size_t i = 0; i < schedule.size(); i++) {
+            const Recording game(level, schedule);
+            const int middle = (WindowEnd(game, i, -1, rule) + WindowEnd(game, i, 1, rule)) / 2;
+            if (middle == schedule[i].frame) continue;
+            schedule[i].frame = middle;
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    return schedule;
+}
+
+bool MeetsRule(const HandFigures &figures, const HandRule &rule) { return HandProblems(figures, rule).empty(); }
+
+// Better first: meeting the rule, then fewer taps, then more games won under
+// jitter, then more slack.
+bool Better(const SearchResult &a, const SearchResult &b, const HandRule &rule) {
+    const bool aMeets = MeetsRule(a.hand, rule), bMeets = MeetsRule(b.hand, rule);
+    if (aMeets != bMeets) return aMeets;
+    if (aMeets && a.schedule.size() != b.schedule.size()) return a.schedule.size() < b.schedule.size();
+    if (a.hand.jitterWon != b.hand.jitterWon) return a.hand.jitterWon > b.hand.jitterWon;
+    if (a.hand.leastSlack != b.hand.leastSlack) return a.hand.leastSlack > b.hand.leastSlack;
+    return a.schedule.size() < b.schedule.size();
+}
+
+int TapsSince(const Schedule &taps, int frame) {
+    int count = 0;
+    for (size_t i = taps.size(); i-- > 0 && taps[i].frame > frame - kHandWindowFrames;) count++;
+    return count;
+}
+
+// The plan itself, and all its taps as early and as late as one may move.
+constexpr int kFixedShadows = 3;
+// A tap moved alone shows what it does to the game within this many frames.
+constexpr int kProbeFrames = 60;
+
+// How far shadow `shadow` lands tap `tap` from the plan: the plan itself, all
+// taps as early and as late as the hand may move one, then taps spread at
+// random within the jitter, the same for the same tap in every run.
+int ShadowOffset(int shadow, size_t tap, const HandRule &rule) {
+    switch (shadow) {
+    case 0: return 0;
+    case 1: return -rule.soloSlack;
+    case 2: return rule.soloSlack;
+    default: break;
+    }
+    uint32_t mixed = uint32_t(shadow) * 2654435761u ^ uint32_t(tap) * 40503u;
+    mixed ^= mixed >> 15;
+    mixed *= 2246822519u;
+    mixed ^= mixed >> 13;
+    return int(mixed % uint32_t(2 * rule.jitter + 1)) - rule.jitter;
+}
+
+// Plays the shadow's game `frames` frames on, landing its pending taps; two
+// that fall in one frame land one frame apart.
+void PlayShadow(Shadow *shadow, int frames, int64_t *framesPlayed) {
+    std::memcpy(&s, &shadow->state, sizeof s);
+    for (int frame = 0; frame < frames && s.state == Playing; frame++) {
+        const bool due = !shadow->pending.empty() && shadow->pending.front().frame <= PlayedFrames();
+        PlayFrame(due ? &shadow->pending.front() : 0);
+        if (due) shadow->pending.erase(shadow->pending.begin());
+        (*framesPlayed)++;
+    }
+    std::memcpy(&shadow->state, &s, sizeof s);
+}
+
+void AddPending(Shadow *shadow, const Tap &tap) {
+    Schedule &pending = shadow->pending;
+    pending.insert(std::upper_bound(pending.begin(), pending.end(), tap,
+                                    [](const Tap &a, const Tap &b) { return a.frame < b.frame; }),
+                   tap);
+}
+
+// The plan with one more tap, landed by each shadow at its own offset: the
+// plan's tap is due rule.soloSlack frames after the step, so the earliest
+// shadow lands it at once. Two probes start from the plan's own game and land
+// every tap as planned but the new one, moved alone as early or as late as the
+// hand may move it; they are played for kProbeFrames.
+Game WithTap(const Game &game, const Tap &crossing, int frame, const HandRule &rule) {
+    Game tapped = game;
+    Tap tap = crossing;
+    tap.frame = frame + rule.soloSlack;
+    tapped.taps.push_back(tap);
+    for (int direction : {-1, 1}) {
+        Shadow probe = game.shadows[0];
+        probe.until = frame + kProbeFrames;
+        AddPending(&probe, {tap.frame + direction * rule.soloSlack, tap.column, tap.row});
+        tapped.shadows.push_back(std::move(probe));
+    }
+    for (size_t i = 0; i < tapped.shadows.size() - 2; i++) {
+        Tap landed = tap;
+        if (tapped.shadows[i].until == 0) landed.frame += ShadowOffset(int(i), tapped.taps.size() - 1, rule);
+        AddPending(&tapped.shadows[i], landed);
+    }
+    return tapped;
+}
+
+// Probes whose time is up leave the plan.
+void DropEndedProbes(Game *game) {
+    auto ended = [game](const Shadow &shadow) {
+        return shadow.until > 0 && (game->frame >= shadow.until || shadow.state.state == LevelDone);
+    };
+    game->shadows.erase(std::remove_if(game->shadows.begin(), game->shadows.end(), ended), game->shadows.end());
+}
+
+bool AllWon(const Game &game) {
+    return std::all_of(game.shadows.begin(), game.shadows.end(),
+                       [](const Shadow &shadow) { return shadow.state.state == LevelDone; });
+}
+
+bool AnyLost(const Game &game) {
+    return std::any_of(game.shadows.begin(), game.shadows.end(), [](const Shadow &shadow) {
+        return shadow.state.state != Playing && shadow.state.state != LevelDone;
+    });
+}
+
+// The plan's worth so far: its worst game's cars delivered and come along
+// their routes, less a little for every tap.
+int64_t Rank(const Game &game, const Progress &progress) {
+    int64_t worst = INT64_MAX;
+    for (const Shadow &shadow : game.shadows) {
+        if (shadow.until > 0) continue;
+        worst = std::min(worst, int64_t(shadow.state.score / 5) * DELIVERY_WORTH + progress.Of(shadow.state));
+    }
+    return worst - int64_t(game.taps.size()) * TAP_COST;
+}
+
+// The plans of a beam search that taps only every rule.minGap frames, each
+// played at once in games whose taps land early and late as a hand's do; up
+// to options.winsTried plans won in all of them.
+std::vector<Schedule> BeamWins(const LevelBytes &level, const HandRule &rule, const SearchOptions &options,
+                               int64_t *framesPlayed) {
+    std::vector<Schedule> wins;
     LevelInPlay play(level);
     const Progress progress(level);
     const std::vector<Tap> crossings = Crossings(s);
     std::vector<Game> beam(1);
-    std::memcpy(&beam[0].state, &s, sizeof s);
-    while (!beam.empty()) {
+    beam[0].shadows.resize(size_t(kFixedShadows + options.randomShadows));
+    for (Shadow &shadow : beam[0].shadows) std::memcpy(&shadow.state, &s, sizeof s);
+    while (!beam.empty() && int(wins.size()) < options.winsTried) {
         std::vector<Game> next;
         std::unordered_set<uint64_t> seen;
         for (const Game &game : beam) {
+            const int frame = game.frame;
             for (int option = -1; option < int(crossings.size()); option++) {
-                std::memcpy(&s, &game.state, sizeof s);
-                Schedule taps = game.taps;
-                if (option >= 0) {
-                    taps.push_back(crossings[size_t(option)]);
-                    taps.back().frame = PlayedFrames();
+                if (option >= 0 && TapsSince(game.taps, frame + rule.soloSlack) >= rule.maxTapsInWindow) break;
+                Game played = option < 0 ? game : WithTap(game, crossings[size_t(option)], frame, rule);
+                for (Shadow &shadow : played.shadows) PlayShadow(&shadow, rule.minGap, framesPlayed);
+                played.frame += rule.minGap;
+                if (AnyLost(played)) continue;
+                DropEndedProbes(&played);
+                if (AllWon(played)) {
+                    if (int(wins.size()) < options.winsTried) wins.push_back(std::move(played.taps));
+                    continue;
                 }
-                for (int frame = 0; frame < options.stepFrames && s.state == Playing; frame++) {
-                    PlayFrame(frame == 0 && option >= 0 ? &taps.back() : 0);
-                    result.framesPlayed++;
-                }
-                const Ending ending = EndingOf(s.state);
-                if (ending == Ending::Won) {
-                    result.won = true;
-                    result.schedule = Simplified(level, taps, &result.play);
-                    return result;
-                }
-                if (ending != Ending::Stuck || !seen.insert(GameKey(s)).second) continue;
-                Game kept;
-                std::memcpy(&kept.state, &s, sizeof s);
-                kept.taps = std::move(taps);
-                kept.rank = int64_t(s.score / 5) * DELIVERY_WORTH + progress.Of(s) -
-                            int64_t(kept.taps.size()) * TAP_COST;
-                next.push_back(std::move(kept));
+                if (!seen.insert(GameKey(played.shadows[0].state)).second) continue;
+                played.rank = Rank(played, progress);
+                next.push_back(std::move(played));
             }
         }
         const size_t width = std::min(next.size(), size_t(options.beamWidth));
@@ -162,5 +328,87 @@ SearchResult SearchSchedule(const LevelBytes &level, const SearchOptions &option
         next.resize(width);
         beam = std::move(next);
     }
-    return result;
+    return wins;
+}
+
+SearchResult Judged(const LevelBytes &level, const Schedule &schedule, const HandRule &rule) {
+    SearchResult judged;
+    judged.schedule = schedule;
+    judged.play = PlayLevel(level, schedule);
+    judged.won = judged.play.ending == Ending::Won;
+    if (judged.won) judged.hand = MeasureHand(level, schedule, rule);
+    return judged;
+}
+
+// The best of the plans found, as they come from the beam, are improved.
+constexpr int kWinsImproved = 3;
+
+// Games of its own a nudge is judged on, not those the figures are measured on.
+constexpr unsigned kNudgeSeed = kJitterSeed + 1;
+constexpr int kNudgeGames = 300;
+
+// Moves single taps a frame or two where the plan then wins more games with
+// every tap landing a little off.
+Schedule Nudged(const LevelBytes &level, Schedule schedule, const HandRule &rule) {
+    int best = JitterWins(Recording(level, schedule), rule.jitter, kNudgeGames, kNudgeSeed);
+    for (size_t i = 0; i < schedule.size(); i++) {
+        for (int by : {-2, -1, 1, 2}) {
+            const int frame = schedule[i].frame + by;
+            if (!HandAllows(schedule, i, frame, rule)) continue;
+            Schedule moved = schedule;
+            moved[i].frame = frame;
+            const Recording game(level, moved);
+            if (game.result().ending != Ending::Won) continue;
+            const int won = JitterWins(game, rule.jitter, kNudgeGames, kNudgeSeed);
+            if (won <= best) continue;
+            best = won;
+            schedule = std::move(moved);
+        }
+    }
+    return schedule;
+}
+
+// The plan made as robust and then as short as it goes: fewer taps and taps
+// in the middle of their windows or where jitter harms them least, each step
+// taken only when it is better.
+SearchResult Improved(const LevelBytes &level, SearchResult best, const HandRule &rule) {
+    for (bool better = best.won; better;) {
+        better = false;
+        const bool jitterShort = best.hand.jitterWon * 100 < rule.minWonPercent * kJitterGames;
+        for (const Schedule &step : {Centred(level, best.schedule, rule), Simplified(level, best.schedule),
+                                     jitterShort ? Nudged(level, best.schedule, rule) : best.schedule}) {
+            if (step == best.schedule) continue;
+            SearchResult candidate = Judged(level, step, rule);
+            if (!candidate.won || !Better(candidate, best, rule)) continue;
+            best = std::move(candidate);
+            better = true;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+SearchResult SearchSchedule(const LevelBytes &level, const HandRule &rule, const SearchOptions &options) {
+    SearchResult best;
+    int64_t framesPlayed = 0;
+    std::vector<Schedule> wins = BeamWins(level, rule, options, &framesPlayed);
+    std::sort(wins.begin(), wins.end(), [](const Schedule &a, const Schedule &b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](const Tap &x, const Tap &y) {
+            return std::tie(x.frame, x.column, x.row) < std::tie(y.frame, y.column, y.row);
+        });
+    });
+    wins.erase(std::unique(wins.begin(), wins.end()), wins.end());
+    std::vector<SearchResult> judged;
+    for (const Schedule &win : wins) judged.push_back(Judged(level, win, rule));
+    std::sort(judged.begin(), judged.end(), [&rule](const SearchResult &a, const SearchResult &b) {
+        return a.won && (!b.won || Better(a, b, rule));
+    });
+    if (judged.size() > size_t(kWinsImproved)) judged.resize(kWinsImproved);
+    for (const SearchResult &win : judged) {
+        SearchResult candidate = Improved(level, win, rule);
+        if (candidate.won && (!best.won || Better(candidate, best, rule))) best = std::move(candidate);
+    }
+    best.framesPlayed = framesPlayed;
+    return best;
 }

@@ -1,22 +1,26 @@
-// A beam search for a tap schedule that wins a level. Every few frames each
-// kept game either goes on untouched or has one of its crossings tapped; the
-// games that crash or run out of time are dropped, the rest ranked by the cars
-// delivered and the way the others have come along their routes.
+// A search for a tap schedule a person can play: a beam search over taps that
+// fall only every few frames, as far apart as a hand needs, then each tap
+// moved to the middle of the frames in which it alone still wins, until none
+// moves. Of the schedules found, the one that best survives taps landing a
+// little early or late is kept, the one with fewer taps when two are alike.
 #pragma once
 #include <cstdint>
 
+#include "hand.h"
 #include "play.h"
 
 struct SearchOptions {
-    int beamWidth = 300;   // games kept from one step to the next
-    int stepFrames = 4;    // frames between two chances to tap
+    int beamWidth = 300;     // plans kept from one step to the next
+    int winsTried = 12;      // winning plans made robust and compared
+    int randomShadows = 4;   // games a plan is played in with its taps spread at random
 };
 
 struct SearchResult {
     bool won = false;
     Schedule schedule;
     PlayResult play;           // the won game, when won
-    int64_t framesPlayed = 0;  // by the whole search
+    HandFigures hand;          // the schedule's figures, when won
+    int64_t framesPlayed = 0;  // by the beam search
 };
 
-SearchResult SearchSchedule(const LevelBytes &level, const SearchOptions &options);
+SearchResult SearchSchedule(const LevelBytes &level, const HandRule &rule, const SearchOptions &options);

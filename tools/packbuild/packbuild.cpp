@@ -82,7 +82,9 @@ bool LoadLevel(const std::string &path, bool allowUnwinnable, LevelBytes *bytes)
     }
     ReadFileText(SchedulePath(path), &schedule);   // none is a schedule to search for
     LevelCheck check;
-    if (!CheckLevel(path, text, schedule, true, &check)) {
+    CheckOptions options;
+    options.search = true;
+    if (!CheckLevel(path, text, schedule, options, &check)) {
         std::fprintf(stderr, "%s\n", check.failure.c_str());
         return false;
     }
