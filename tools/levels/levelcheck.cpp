@@ -19,8 +19,9 @@ namespace {
 
 // The marker lines a report goes between, "<!-- level report NAME -->" and
 // "<!-- end of level report NAME -->"; without a name, the default pack's.
+// Each stands on a line of its own, so the text may name them.
 std::string Marker(const char *words, const std::string &name) {
-    return std::string("<!-- ") + words + (name.empty() ? "" : " " + name) + " -->";
+    return std::string("\n<!-- ") + words + (name.empty() ? "" : " " + name) + " -->\n";
 }
 
 bool UpdateDoc(const std::string &path, const std::string &name, const std::string &report) {
@@ -29,12 +30,12 @@ bool UpdateDoc(const std::string &path, const std::string &name, const std::stri
     if (!ReadFileText(path, &doc)) return false;
     size_t start = doc.find(startMarker), end = doc.find(endMarker);
     if (start == std::string::npos || end == std::string::npos || end < start) {
-        std::fprintf(stderr, "%s: cannot update (needs the lines %s and %s)\n", path.c_str(), startMarker.c_str(),
-                     endMarker.c_str());
+        std::fprintf(stderr, "%s: cannot update (needs the lines %s and %s)\n", path.c_str(),
+                     startMarker.substr(1, startMarker.size() - 2).c_str(), endMarker.substr(1, endMarker.size() - 2).c_str());
         return false;
     }
     start += startMarker.size();
-    return WriteFileText(path, doc.substr(0, start) + "\n" + report + doc.substr(end));
+    return WriteFileText(path, doc.substr(0, start) + report + doc.substr(end + 1));
 }
 
 }  // namespace
