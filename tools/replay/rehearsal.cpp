@@ -76,6 +76,10 @@ std::string PlayGame(const std::string &folder, std::function<void()> step) {
     const int kept = dup(2), quiet = open("/dev/null", O_WRONLY);
     dup2(quiet, 2);
     PilotMain(1);
+    // A program stopped in the menu leaves the menu's picture to the end of its
+    // process; this process plays again.
+    if (TBmp) _BmpDelete(TBmp);
+    TBmp = nullptr;
     std::fflush(stderr);
     dup2(kept, 2);
     close(kept);
