@@ -143,6 +143,18 @@ TEST_F(Rehearsing, EachTapSwitchesItsCrossingTheOtherWay) {
     }
 }
 
+TEST_F(Rehearsing, LeavesOutTapsAfterTheWin) {
+    Kept kept = KeptLevel(kAssets + "/levels", 1);
+    ASSERT_TRUE(Rehearse({"", 1}, kept)) << error;
+    const int won = rehearsal.wonInFrame;
+    EXPECT_EQ(rehearsal.afterTheWin, 0);
+    kept.schedule.push_back(Tap{won + 5, kept.schedule.back().column, kept.schedule.back().row});
+    ASSERT_TRUE(Rehearse({"", 1}, kept)) << error;
+    EXPECT_EQ(rehearsal.wonInFrame, won);
+    EXPECT_EQ(rehearsal.afterTheWin, 1);
+    EXPECT_EQ(rehearsal.taps.size(), kept.schedule.size() - 1);
+}
+
 TEST_F(Rehearsing, ALockedLevelIsReachedOnceTheGameHasSavedItUnlocked) {
     const Kept kept = KeptLevel(kAssets + "/levels", 3);
     EXPECT_FALSE(Rehearse({"", 3}, kept));
@@ -188,7 +200,7 @@ TEST_F(Rehearsing, RefusesWhatCannotBeReplayed) {
     EXPECT_FALSE(Rehearse({"No such pack", 1}, first));
     EXPECT_NE(error.find("No such pack"), std::string::npos) << error;
     EXPECT_FALSE(Rehearse({"", 19}, second));
-    EXPECT_NE(error.find("does not exist"), std::string::npos) << error;
+    EXPECT_NE(error.find("no such level"), std::string::npos) << error;
 }
 
 }  // namespace

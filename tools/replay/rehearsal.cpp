@@ -96,10 +96,14 @@ int PackIndex(const std::string &name) {
     return -1;
 }
 
+}  // namespace
+
 std::string LevelName(const Choice &choice) {
     return "level " + std::to_string(choice.level) +
            (choice.pack.empty() ? std::string(" of the default pack") : " of " + choice.pack);
 }
+
+namespace {
 
 // The pack and level exist, and the level is unlocked unless unlocking.
 bool Reachable(const Choice &choice, bool unlocking, int *pack) {
@@ -109,11 +113,11 @@ bool Reachable(const Choice &choice, bool unlocking, int *pack) {
         return false;
     }
     if (choice.level < 1 || choice.level > NBLEVELS[*pack]) {
-        Fail(LevelName(choice) + " does not exist: the pack has " + std::to_string(NBLEVELS[*pack]) + " levels");
+        Fail("no such level: the pack has " + std::to_string(NBLEVELS[*pack]) + " levels");
         return false;
     }
     if (!unlocking && choice.level - 1 > maxLevel[*pack]) {
-        Fail(LevelName(choice) + " is locked");
+        Fail("the level is locked");
         return false;
     }
     return true;
@@ -294,7 +298,9 @@ private:
         out_->wonInFrame = PlayedFrames() - 1;
         FrameShown(size_t(PlayedFrames()));
         out_->summary = Cut(HeadlessScreen(), LogicalArea(20, 48, 139, 63));
-        if (tapsTaken_ < schedule_.size()) return Fail("the level is won before the schedule's last tap");
+        // Taps after the win change nothing: the game plays no frame for them.
+        out_->afterTheWin = int(out_->taps.size() - tapsTaken_);
+        out_->taps.resize(tapsTaken_);
         Stop();
     }
 

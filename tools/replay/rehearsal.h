@@ -31,7 +31,8 @@ struct Rehearsal {
     std::vector<Picture> timeBar;    // a row through the time bar, by its width
     std::vector<int> barAfter;       // the time bar's width after each frame
     std::vector<bool> moves;         // whether each frame changes what the screen shows
-    std::vector<TapSight> taps;
+    std::vector<TapSight> taps;      // those before the win
+    int afterTheWin = 0;             // the schedule's taps left for frames after it
     int wonInFrame = -1;
     Picture summary;                 // the title line of the level summary
 };
@@ -42,6 +43,9 @@ struct Choice {
     std::string pack;   // a track pack's name, or "" for the default pack
     int level;          // from 1
 };
+
+// "level 3 of Rush Hour", "level 1 of the default pack".
+std::string LevelName(const Choice &choice);
 
 // Plays the game in folder (its archive, track packs and saves) headless, on a
 // copy of the folder so nothing there changes. False with a message when the

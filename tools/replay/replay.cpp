@@ -192,13 +192,17 @@ public:
         char line[300];
         std::snprintf(line, sizeof line,
                       "taps=%zu/%zu landed=%+d..%+d frames send-delay-max=%.1fms frame=%.2fms behind=%.0fms "
-                      "recounts=%d frames=%d",
-                      seen, taps_.size(), earliest, latest, slowestSend, pace, clock_.Behind(lastFrame, lastMoveMs_),
-                      clock_.Recounts(), rehearsal_.wonInFrame + 1);
+                      "recounts=%d frames=%d%s",
+                      seen, taps_.size(), earliest, latest, slowestSend, pace, Behind(lastFrame),
+                      clock_.Recounts(), rehearsal_.wonInFrame + 1,
+                      rehearsal_.afterTheWin ? (" after-the-win=" + std::to_string(rehearsal_.afterTheWin)).c_str() : "");
         return line;
     }
 
 private:
+    // Frames never come early: a little ahead is the first sighting's own delay.
+    double Behind(int frame) const { return std::max(0.0, clock_.Behind(frame, lastMoveMs_)); }
+
     // A take of the screen, and when: halfway through reading it, and for a
     // change, halfway since the take before, with how long that was.
     bool TakeAgain(double *seenMs, double *blindMs) {
@@ -348,7 +352,8 @@ int Play(const Options &options) {
     std::string error;
     if (!ReadSchedule(options.tapsFile, &schedule, &hash, &error)) return Failure(error);
     Rehearsal rehearsal;
-    if (!Rehearse(options.game, options.choice, schedule, hash, &rehearsal, &error)) return Failure(error);
+    if (!Rehearse(options.game, options.choice, schedule, hash, &rehearsal, &error))
+        return Failure(LevelName(options.choice) + ": " + error);
 
     GameWindow window;
     Hand hand;
