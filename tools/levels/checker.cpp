@@ -132,7 +132,8 @@ std::string HandColumns(const LevelCheck &check) {
 
 double TapsPerMinute(const LevelCheck &check) {
     if (!check.won || check.play.frames == 0) return 0;
-    return double(check.schedule.size()) * 60 * FRAMES_PER_SECOND / check.play.frames;
+    const int framesAMinute = 60 * FRAMES_PER_SECOND;
+    return double(check.schedule.size()) * framesAMinute / check.play.frames;
 }
 
 std::string ReportTable(const std::vector<LevelCheck> &checks) {
