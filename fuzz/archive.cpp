@@ -19,12 +19,6 @@ struct IndexedResource {
     uint32_t position, length;
 };
 
-static uint32_t LittleEndian(const uint8_t *bytes, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; i--) value = (value << 8) | bytes[i];
-    return value;
-}
-
 static std::vector<IndexedResource> ParseIndex(const uint8_t *index, size_t size) {
     std::vector<IndexedResource> records;
     for (size_t at = 0; at + INDEX_RECORD_SIZE <= size && records.size() < MAX_RESOURCES;

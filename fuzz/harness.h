@@ -69,9 +69,9 @@ struct FuzzResource {
     size_t size;
 };
 void FuzzWriteArchive(const std::vector<FuzzResource> &resources);
-// The resources of the archive in a directory, in the order of its index; a
-// record reaching past data.bin is left out.
-std::vector<ArchiveEntry> ReadArchiveEntries(const std::string &directory);
+// The resources of the archive a build wrote in directory, in the order of its
+// index; ends the program when there is none.
+std::vector<ArchiveEntry> ReadBuiltArchive(const std::string &directory);
 // The wave output on the headless test device, once per process.
 void FuzzStartSound(void);
 // The built game archive put in, its menu music cut short, and every resource

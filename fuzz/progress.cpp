@@ -39,12 +39,6 @@ static void WriteSamplePack(void) {
     FuzzWriteFile(PACK_FILE, pack.data(), pack.size());
 }
 
-static uint32_t LittleEndian(const uint8_t *bytes, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; i--) value = (value << 8) | bytes[i];
-    return value;
-}
-
 // What was read must be what the file held, as far as it held it, pulled back
 // to the pack's last level.
 static void CheckRead(const uint8_t *data, size_t size) {

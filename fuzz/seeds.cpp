@@ -60,7 +60,7 @@ static void ArchiveSeeds(const fs::path &build, const fs::path &seeds) {
         {"bg__", "gif"}, {"cars", "gif"}, {"imag", "gif"},   {"back", "gif"},
         {"font", "font"}, {"sndr", "sound"}, {"zik_", "sound"},
     };
-    std::vector<ArchiveEntry> resources = ReadArchiveEntries(build.string());
+    std::vector<ArchiveEntry> resources = ReadBuiltArchive(build.string());
     for (const ArchiveEntry &r : resources) {
         auto target = TargetOfType.find(r.type);
         if (target != TargetOfType.end())

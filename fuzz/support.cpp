@@ -6,8 +6,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "archive_writer.h"
 #include "fuzz/harness.h"
@@ -72,6 +70,15 @@ void FuzzRemoveFile(const std::string &name) {
     fs::remove(FuzzDirectory() + "/" + name, ignored);
 }
 
+std::vector<ArchiveEntry> ReadBuiltArchive(const std::string &directory) {
+    std::vector<ArchiveEntry> entries;
+    if (!ReadArchive(directory + "/index.bin", directory + "/data.bin", &entries)) {
+        fprintf(stderr, "vantorel fuzz: no archive in %s\n", directory.c_str());
+        abort();
+    }
+    return entries;
+}
+
 static void PutArchive(const std::vector<ArchiveEntry> &entries) {
     const std::string &dir = FuzzDirectory();
     std::string error = WriteArchive(entries, dir + "/index.bin", dir + "/data.bin");
@@ -90,39 +97,13 @@ void FuzzWriteArchive(const std::vector<FuzzResource> &resources) {
     PutArchive(entries);
 }
 
-static std::vector<uint8_t> ReadBytes(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-static uint32_t LittleEndian(const uint8_t *bytes, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; i--) value = (value << 8) | bytes[i];
-    return value;
-}
-
-std::vector<ArchiveEntry> ReadArchiveEntries(const std::string &directory) {
-    std::vector<uint8_t> index = ReadBytes(fs::path(directory) / "index.bin");
-    std::vector<uint8_t> data = ReadBytes(fs::path(directory) / "data.bin");
-    std::vector<ArchiveEntry> entries;
-    for (size_t at = 0; at + INDEX_RECORD_SIZE <= index.size(); at += INDEX_RECORD_SIZE) {
-        uint32_t type = LittleEndian(&index[at], 4), position = LittleEndian(&index[at + 6], 4),
-                 length = LittleEndian(&index[at + 10], 4);
-        if (uint64_t(position) + length > data.size()) continue;
-        std::string name = {char(type >> 24), char(type >> 16), char(type >> 8), char(type)};
-        entries.push_back({name, uint16_t(LittleEndian(&index[at + 4], 2)),
-                           std::vector<uint8_t>(data.begin() + position, data.begin() + position + length)});
-    }
-    return entries;
-}
-
 // The menu expands its music at every visit, and a playing harness visits the
 // menu at nearly every input; how long a looping tune lasts changes no path.
 // Its header and its first second are kept.
 enum { MENU_MUSIC_BYTES = 8 + 4000 };
 
 static void PutGameArchive(void) {
-    std::vector<ArchiveEntry> entries = ReadArchiveEntries(VANTOREL_BUILD_DIR);
+    std::vector<ArchiveEntry> entries = ReadBuiltArchive(VANTOREL_BUILD_DIR);
     for (ArchiveEntry &entry : entries)
         if (entry.type == "zik_" && entry.bytes.size() > MENU_MUSIC_BYTES) entry.bytes.resize(MENU_MUSIC_BYTES);
     PutArchive(entries);

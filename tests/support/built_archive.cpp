@@ -1,10 +1,12 @@
 #include "built_archive.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstring>
 
 #include "platform/SDLinterface.h"
-#include "resources/resources.h"
+#include "resources/archive.h"
 #include "sound/samples.h"
 #include "support/support.h"
 
@@ -27,26 +29,12 @@ std::vector<uint8_t> BuiltResource(uint32_t type, uint16_t id) {
     return content;
 }
 
-uint32_t LittleEndian(const uint8_t *bytes, int count) {
-    uint32_t value = 0;
-    for (int i = count - 1; i >= 0; i--) value = value << 8 | bytes[i];
-    return value;
-}
-
 std::vector<ArchiveEntry> BuiltArchiveWithLevels(const std::vector<std::vector<uint8_t>> &levels) {
-    std::vector<uint8_t> index = ReadBytes(std::string(VANTOREL_BUILD_DIR) + "/index.bin");
-    std::vector<uint8_t> data = ReadBytes(std::string(VANTOREL_BUILD_DIR) + "/data.bin");
     std::vector<ArchiveEntry> entries;
-    for (size_t at = 0; at + INDEX_RECORD_SIZE <= index.size(); at += INDEX_RECORD_SIZE) {
-        uint32_t type = LittleEndian(&index[at], 4);
-        ArchiveEntry entry;
-        for (int shift = 24; shift >= 0; shift -= 8) entry.type.push_back(char(type >> shift));
-        entry.id = uint16_t(LittleEndian(&index[at + 4], 2));
-        uint32_t position = LittleEndian(&index[at + 6], 4), length = LittleEndian(&index[at + 10], 4);
-        if (entry.type == "lvl_" || position + uint64_t(length) > data.size()) continue;
-        entry.bytes.assign(data.begin() + position, data.begin() + position + length);
-        entries.push_back(entry);
-    }
+    const std::string build = VANTOREL_BUILD_DIR;
+    EXPECT_TRUE(ReadArchive(build + "/index.bin", build + "/data.bin", &entries)) << "no archive in " << build;
+    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const ArchiveEntry &e) { return e.type == "lvl_"; }),
+                  entries.end());
     for (size_t id = 0; id < levels.size(); id++) entries.push_back({"lvl_", uint16_t(id), levels[id]});
     return entries;
 }

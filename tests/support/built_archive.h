@@ -17,8 +17,6 @@ void CopyBuiltArchive(const std::string &directory);
 // The content of a resource of the built archive; empty when it is missing.
 std::vector<uint8_t> BuiltResource(uint32_t type, uint16_t id);
 
-uint32_t LittleEndian(const uint8_t *bytes, int count);
-
 // Every resource of the built archive except the default pack's levels, then
 // the given levels in their place.
 std::vector<ArchiveEntry> BuiltArchiveWithLevels(const std::vector<std::vector<uint8_t>> &levels);

@@ -1,5 +1,6 @@
 #include "archive_writer.h"
 
+#include "resources/archive.h"
 #include "tool_files.h"
 
 static void PutLE(std::vector<uint8_t> &out, uint32_t value, int bytes) {
@@ -31,4 +32,25 @@ std::string WriteArchive(const std::vector<ArchiveEntry> &entries, const std::st
     if (!WriteFileBytes(indexPath, index)) return "cannot write " + indexPath;
     if (!WriteFileBytes(dataPath, data)) return "cannot write " + dataPath;
     return "";
+}
+
+uint32_t LittleEndian(const uint8_t *bytes, int count) {
+    uint32_t value = 0;
+    for (int i = count - 1; i >= 0; i--) value = value << 8 | bytes[i];
+    return value;
+}
+
+bool ReadArchive(const std::string &indexPath, const std::string &dataPath, std::vector<ArchiveEntry> *entries) {
+    std::vector<uint8_t> index, data;
+    if (!ReadFileBytes(indexPath, &index) || !ReadFileBytes(dataPath, &data)) return false;
+    entries->clear();
+    for (size_t at = 0; at + INDEX_RECORD_SIZE <= index.size(); at += INDEX_RECORD_SIZE) {
+        uint32_t type = LittleEndian(&index[at], 4), position = LittleEndian(&index[at + 6], 4),
+                 length = LittleEndian(&index[at + 10], 4);
+        if (uint64_t(position) + length > data.size()) continue;
+        std::string name = {char(type >> 24), char(type >> 16), char(type >> 8), char(type)};
+        entries->push_back({name, uint16_t(LittleEndian(&index[at + 4], 2)),
+                            std::vector<uint8_t>(data.data() + position, data.data() + position + length)});
+    }
+    return true;
 }
