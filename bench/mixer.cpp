@@ -8,10 +8,12 @@
 
 #include "sound/audiointerface.h"
 #include "sound/samples.h"
+#include "sound/sndmgr.h"
 
 namespace {
 
-enum { SAMPLE_LENGTH = 8000, BUFFER_SAMPLES = 1000 };
+// A second's sample, mixed a sound manager's buffer at a time.
+enum { SAMPLE_LENGTH = SND_RATE, BUFFER_SAMPLES = SND_BUFFER_SAMPLES };
 
 void MixBufferOf32Channels(benchmark::State &state) {
     std::vector<int32_t> words(2 + SAMPLE_LENGTH / 2);
@@ -22,7 +24,7 @@ void MixBufferOf32Channels(benchmark::State &state) {
     for (int32_t i = 0; i < SAMPLE_LENGTH; i++) SampleData(sample)[i] = int16_t(noise());
 
     ChannelRecord table[MIXER_CHANNELS];
-    InitAudio(8000, table);
+    InitAudio(SND_RATE, table);
     for (int32_t i = 0; i < MIXER_CHANNELS; i++) StartSample(i, sample, 32 + 4 * i, 4000 + 250 * i);
     int16_t buffer[BUFFER_SAMPLES];
     for (auto _ : state) {
@@ -34,7 +36,7 @@ void MixBufferOf32Channels(benchmark::State &state) {
     state.counters["per_output_sample"] = benchmark::Counter(
         double(state.iterations()) * BUFFER_SAMPLES,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    InitAudio(8000, nullptr);
+    InitAudio(SND_RATE, nullptr);
 }
 BENCHMARK(MixBufferOf32Channels);
 

@@ -8,7 +8,7 @@
 #include "platform/wince/wince.h"
 
 enum {
-    WAVE_RATE = 8000,
+    WAVE_RATE = 8000,   // the one rate the stand-in plays, the sound manager's; others are refused
     WAVE_MAX_STREAMS = 16,
     WAVERR_BADFORMAT = 32,
     WAVERR_STILLPLAYING = 33,

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
-constexpr int SAMPLE_RATE = 8000;
+#include "sound/sndmgr.h"
+
+// Sounds carry no rate of their own: the game plays each at its output rate.
+constexpr int SAMPLE_RATE = SND_RATE;
 
 // The effects: 0 crossing switched, 1 crash, 2 depot about to release,
 // 3 car delivered.
