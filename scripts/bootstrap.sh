@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="cmake make g++ clang pkg-config
 libsdl1.2-dev libcairo2-dev libfreetype-dev fonts-dejavu-core libgif-dev libpng-dev libstb-dev
-googletest libgtest-dev libgmock-dev libbenchmark-dev
+googletest libgtest-dev libbenchmark-dev
 xvfb xauth xdotool imagemagick giflib-tools valgrind libx11-dev libxext-dev dpkg-dev file
 libpalm-perl txt2pdbdoc"
 [ "${1:-}" = "web" ] && PACKAGES="$PACKAGES emscripten chromium"
