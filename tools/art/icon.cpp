@@ -10,6 +10,18 @@
 #include "quantise.h"
 #include "tool_files.h"
 
+// The canvas as the bytes of a PNG file; empty when cairo cannot encode it.
+static std::vector<uint8_t> PngBytes(const Canvas &canvas) {
+    std::vector<uint8_t> bytes;
+    auto append = [](void *out, const unsigned char *data, unsigned int length) {
+        auto *to = static_cast<std::vector<uint8_t> *>(out);
+        to->insert(to->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    if (cairo_surface_write_to_png_stream(canvas.surface, append, &bytes) != CAIRO_STATUS_SUCCESS) bytes.clear();
+    return bytes;
+}
+
 int main(int argc, char **argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s OUT.png OUT.gif\n", argv[0]);
@@ -34,7 +46,8 @@ int main(int argc, char **argv) {
     cairo_scale(cr, scale, scale);
     DrawCar(cr, 1);
     cairo_restore(cr);
-    if (cairo_surface_write_to_png(canvas.surface, argv[1]) != CAIRO_STATUS_SUCCESS) {
+    std::vector<uint8_t> png = PngBytes(canvas);
+    if (png.empty() || !WriteFileBytes(argv[1], png)) {
         std::fprintf(stderr, "%s: cannot write\n", argv[1]);
         return 1;
     }
