@@ -3,7 +3,6 @@
 #include "platform/headless/headless.h"
 
 #include <png.h>
-#include <stdio.h>
 #include <string.h>
 
 #include <atomic>
@@ -142,17 +141,20 @@ HeadlessRect HeadlessRefreshAt(int index) {
 }
 void HeadlessClearRefreshes(void) { refreshCount = 0; }
 
+// libpng's output, gathered so that the file is written whole or not at all.
+static void AppendPng(png_structp png, png_bytep data, size_t length) {
+    static_cast<std::string *>(png_get_io_ptr(png))->append(reinterpret_cast<const char *>(data), length);
+}
+
 int HeadlessWritePng(const char *path) {
-    FILE *file = fopen(path, "wb");
-    if (!file) return 0;
+    std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, 0, 0, 0);
     png_infop info = png ? png_create_info_struct(png) : 0;
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : 0);
-        fclose(file);
         return 0;
     }
-    png_init_io(png, file);
+    png_set_write_fn(png, &bytes, AppendPng, 0);
     png_set_IHDR(png, info, DEVICE_WIDTH, DEVICE_HEIGHT, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -169,6 +171,5 @@ int HeadlessWritePng(const char *path) {
     }
     png_write_end(png, 0);
     png_destroy_write_struct(&png, &info);
-    fclose(file);
-    return 1;
+    return FileWriteAtomic(path, bytes.data(), bytes.size());
 }
