@@ -86,6 +86,13 @@ function titleWrong(rgba) {
   return differences(rgba, 0, 24, 240, 148, pictures.title.pixels, pictures.title.width);
 }
 
+// The pause picture's pixels the canvas does not show, its key colour left out.
+function pauseWrong(rgba) {
+  const {pause} = pictures;
+  return differences(rgba, 70, 91, pause.width, pause.height, pause.pixels, pause.width,
+                     i => pause.pixels[i] === pause.pixels[0]);
+}
+
 async function atMenu(game) {
   await until(async () => titleWrong(await game.pixels()) === 0, 'the main menu');
 }
@@ -193,11 +200,6 @@ test('play! starts level 1, a tap switches its crossing, the bottom strip pauses
     await crossingBecomes(game, otherCode(code));
 
     await game.tapDevice(...BOTTOM_STRIP);
-    const {pause} = pictures;
-    const key = pause.pixels[0];
-    const pauseWrong = rgba =>
-      differences(rgba, 70, 91, pause.width, pause.height, pause.pixels, pause.width,
-                  i => pause.pixels[i] === key);
     await until(async () => pauseWrong(await game.pixels()) === 0, 'the pause picture');
     // Paused, nothing moves.
     const drawsPaused = (await game.seen()).draws.length;
@@ -250,7 +252,7 @@ async function scoreThenSwitch(game) {
 // its table.
 async function quickTable(game) {
   await game.tapDevice(...BOTTOM_STRIP);
-  await sleep(100);
+  await until(async () => pauseWrong(await game.pixels()) === 0, 'the pause picture');
   await until(async () => {
     await game.tap(...EXIT);
     return titleWrong(await game.pixels()) === 0;
@@ -344,8 +346,7 @@ test('after the first tap the audio output runs, and a crossing\'s click reaches
     await until(async () => (await game.seen()).buffers.slice(quiet).some(b => b.loud > 0),
                 'the click in the samples handed to Web Audio', 3000);
     const {time} = await game.seen();
-    await sleep(300);
-    assert.ok((await game.seen()).time[0] > time[0], 'the audio clock runs');
+    await until(async () => (await game.seen()).time[0] > time[0], 'the audio clock running', 3000);
     assert.deepEqual(game.errors, []);
   });
 });
@@ -478,10 +479,7 @@ test('a hidden tab stops the game with its saves; seen again, it is back in play
     assert.equal((await game.seen()).draws.length, drawsHidden, 'nothing drawn while hidden');
 
     await setHidden(game, false);
-    const {pause} = pictures;
-    await until(async () => differences(await game.pixels(), 70, 91, pause.width, pause.height,
-                                        pause.pixels, pause.width, i => pause.pixels[i] === pause.pixels[0]) === 0,
-                'the pause picture');
+    await until(async () => pauseWrong(await game.pixels()) === 0, 'the pause picture');
     await game.tap(...CONTINUE);
     await crossingBecomes(game, otherCode(pictures.level.code));
     assert.deepEqual(game.errors, []);
