@@ -197,11 +197,18 @@ cpu_share() {   # SECONDS: percent of one core over the next SECONDS
     echo "$before $after $1" | awk '{ printf "%.2f\n", ($2 - $1) / ($3 * 1e7) }'
 }
 
-# A tap at a logical point of the game's screen, in the middle of its zoomed pixel.
+# A tap at a logical point of the game's screen, in the middle of its zoomed
+# pixel; returns once the game has drawn its answer.
 tap() {
+    drawn=$(grep -c '^U ' "$work/calls")
     xdotool mousemove --window "$window" $((zoom * (3 * $1 / 2) + zoom / 2)) \
         $((zoom * (3 * $2 / 2 + 24) + zoom / 2)) click 1
-    sleep 0.3
+    for _ in $(seq 200); do
+        [ "$(grep -c '^U ' "$work/calls")" -gt "$drawn" ] && return 0
+        sleep 0.05
+    done
+    echo "measure-program: nothing drawn after the tap at $1,$2" >&2
+    exit 1
 }
 
 median() { tr ' ' '\n' | grep . | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
