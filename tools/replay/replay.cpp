@@ -42,7 +42,7 @@ constexpr int kFramesToSeeATap = 10;      // a tap not seen this many frames aft
 constexpr double kStalledMs = 1000;       // a time bar this late has stopped
 constexpr double kScreenWaitMs = 10000;   // for a menu page, the window, the level summary
 constexpr double kWindowWaitSeconds = 30;
-constexpr double kMenuLikeness = 0.99;
+constexpr double kMenuLikeness = 1;          // one level number differs from the next in a few dozen pixels
 constexpr double kBoardLikeness = 0.97;   // the first cars may already stand on their depots
 constexpr double kSummaryLikeness = 0.95;
 
@@ -138,9 +138,19 @@ public:
             if (rehearsal.barAfter[size_t(frame)] != rehearsal.barAfter[size_t(frame) - 1]) barMoves_.push_back(frame);
     }
 
-    bool Play(std::string *error) {
-        if (!window_.Watch(LogicalArea(0, 0, LOGICAL_SIZE - 1, LOGICAL_SIZE - 1), error) || !FirstFrame(error))
+    // start: the menu's tap that starts the level. The screen is watched from
+    // before it, so the first frame is seen as it comes.
+    bool Play(const MenuStep &start, std::string *error) {
+        if (!window_.Watch(LogicalArea(0, 0, LOGICAL_SIZE - 1, LOGICAL_SIZE - 1), error)) return false;
+        double seen, blind;
+        TakeAgain(&seen, &blind);
+        if (!Touch(hand_, window_, start.deviceX, start.deviceY)) {
+            *error = "xdotool has gone";
             return false;
+        }
+        // The hand goes to the first crossing at once: a pointer moved just
+        // after a click reaches the game some milliseconds later.
+        if (!MoveToTap(0, error) || !FirstFrame(error)) return false;
         while (!wonSooner_ && (nextTap_ < taps_.size() || watching_ < taps_.size() || nextMove_ < barMoves_.size())) {
             if (!SendDueTap(error) || !LookAgain(error)) return false;
             SleepUntil(NextLook());
@@ -209,7 +219,7 @@ private:
         const double before = Now();
         const bool changed = window_.Take();
         const double moment = (before + Now()) / 2;
-        *blindMs = lastTakeMs_ < 0 ? 0 : moment - lastTakeMs_;
+        *blindMs = lastTakeMs_ < 0 ? INFINITY : moment - lastTakeMs_;
         *seenMs = moment - *blindMs / 2;
         lastTakeMs_ = moment;
         return changed;
@@ -223,9 +233,10 @@ private:
         for (;;) {
             double seen, blind;
             TakeAgain(&seen, &blind);
-            if (BarWidth() == rehearsal_.barAfter[0] && blind <= kBlindMs) {
+            if (BarWidth() == rehearsal_.barAfter[0]) {
                 firstMs_ = seen;
                 clock_.Known(0, seen);
+                if (blind > kBlindMs) clock_.Missed();
                 break;
             }
             if (Now() > deadline) {
@@ -238,7 +249,7 @@ private:
             *error = "the window shows another board than " + rehearsal_.levelName;
             return false;
         }
-        return MoveToTap(0, error);
+        return true;
     }
 
     bool MoveToTap(size_t tap, std::string *error) {
@@ -360,15 +371,15 @@ int Play(const Options &options) {
     if (!hand.Start(&error) || !window.Find("Vantorel", kWindowWaitSeconds, &error)) return Failure(error);
     if (!WaitToSee(window, rehearsal.menu, kMenuLikeness, kScreenWaitMs))
         return Failure("the window does not show the menu");
-    for (size_t i = 0; i < rehearsal.steps.size(); i++) {
+    for (size_t i = 0; i + 1 < rehearsal.steps.size(); i++) {
         const MenuStep &step = rehearsal.steps[i];
         if (!Touch(hand, window, step.deviceX, step.deviceY)) return Failure("xdotool has gone");
-        if (i + 1 < rehearsal.steps.size() && !WaitToSee(window, step.shows, kMenuLikeness, kScreenWaitMs))
+        if (!WaitToSee(window, step.shows, kMenuLikeness, kScreenWaitMs))
             return Failure("the menu did not answer its tap " + std::to_string(i + 1) + " on the way to " +
                            rehearsal.levelName);
     }
     RealTimePlay play(rehearsal, window, hand, options.lateByMs);
-    if (!play.Play(&error)) {
+    if (!play.Play(rehearsal.steps.back(), &error)) {
         if (options.verbose) std::fputs(play.EachTap().c_str(), stderr);
         return Failure(rehearsal.levelName + ": " + error);
     }
