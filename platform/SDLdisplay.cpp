@@ -45,18 +45,18 @@ static int IsDevice(const SDL_PixelFormat *format) {
            format->Bmask == 0x001F;
 }
 
+// The scaler writes these two formats.
+static int Writable(const SDL_PixelFormat *format) { return IsWide(format) || IsDevice(format); }
+
 static int SetMode(void) {
     view = fullScreen ? FullScreenView(screenWidth, screenHeight) : WindowView(windowZoom);
     Uint32 flags = SDL_SWSURFACE | (fullScreen ? SDL_FULLSCREEN : 0);
     // In the display's own format SDL has no copy to convert at every update;
     // another format than these two gets the device's, which SDL converts.
     screen = SDL_SetVideoMode(view.width, view.height, 0, flags | SDL_ANYFORMAT);
-    if (screen && !IsWide(screen->format) && !IsDevice(screen->format))
-        screen = SDL_SetVideoMode(view.width, view.height, 16, flags);
+    if (screen && !Writable(screen->format)) screen = SDL_SetVideoMode(view.width, view.height, 16, flags);
     // The scaler writes over the whole view.
-    if (screen && ((!IsWide(screen->format) && !IsDevice(screen->format)) || screen->w < view.width ||
-                   screen->h < view.height))
-        screen = 0;
+    if (screen && (!Writable(screen->format) || screen->w < view.width || screen->h < view.height)) screen = 0;
     if (!screen) return 0;
     wide = IsWide(screen->format);
     shifts = {screen->format->Rshift, screen->format->Gshift, screen->format->Bshift};

@@ -3,6 +3,7 @@
 // page's canvas.
 #include "platform/SDLinterface.h"
 #include "platform/device.h"
+#include "platform/view.h"
 #include "platform/web/web.h"
 
 // A caller that reads the same tick this many times in a row, with no wait in
@@ -78,14 +79,9 @@ void DeviceSleep(uint32_t ms) {
     sameReads = 0;
 }
 
-// Each 16-bit component widened by repeating its top bits, so white stays white.
-static uint32_t Rgba(uint16_t pixel) {
-    uint32_t p = pixel;
-    uint32_t red = ((p >> 11) << 3) | (p >> 13);
-    uint32_t green = (((p >> 5) & 63) << 2) | ((p >> 9) & 3);
-    uint32_t blue = ((p & 31) << 3) | ((p >> 2) & 7);
-    return red | green << 8 | blue << 16 | 0xFF000000u;   // bytes R, G, B, A
-}
+// The canvas takes bytes R, G, B, A.
+static const ChannelShifts CANVAS_SHIFTS = {0, 8, 16};
+static uint32_t Rgba(uint16_t pixel) { return WideColour(pixel, CANVAS_SHIFTS) | 0xFF000000u; }
 
 static uint32_t canvasPixels[DEVICE_WIDTH * DEVICE_HEIGHT];
 
