@@ -26,6 +26,7 @@ static std::string Restore(const uint8_t *data, size_t size) {
     LoadPref();
     ReleasePacks();
     SearchDBPACKS();
+    CheckSavedPack();
     FuzzCheckGameState();
     FUZZ_CHECK(Level[0] < NBLEVELS[0] && Level[0] <= maxLevel[0]);
     return "state " + std::to_string(s.state) + ", level " + std::to_string(Level[0]) + " of " +

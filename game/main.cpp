@@ -40,6 +40,7 @@ void StopApplication(void) {
 
 void EventLoop(void) {
     InitResources();
+    CheckSavedPack();
     FrmMainInit();
     EventRecord event;
     do {

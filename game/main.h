@@ -13,3 +13,4 @@ uint32_t GetScore(int32_t slot);
 int32_t isHiscore(uint32_t score);
 void SavePref(void);
 void LoadPref(void);
+void CheckSavedPack(void);   // after the pack search

@@ -304,6 +304,20 @@ void LoadPref(void) {
     Level[0] = uint16_t(s.defaultLevel);
 }
 
+// A saved game refers to its pack by number and plays the level the pack's
+// progress names: when the list changed, the number no longer names a pack, or
+// that pack's level was pulled back, the game cannot be resumed.
+void CheckSavedPack(void) {
+    int packGone = s.pack < 0 || s.pack >= NBPACKS;
+    if (s.pack != 0 && (PackCheckSum != s.packCheckSum || packGone)) {
+        s.state = MenuStart;
+        s.defaultLevel = 0;
+        s.pack = 0;
+    } else if (LevelPulledBack[s.pack]) {
+        s.state = MenuStart;
+    }
+}
+
 // ---- saving -------------------------------------------------------------------
 // The export's identifier fields name only the kind of device and the game's
 // creator code: nothing about the player or the machine.

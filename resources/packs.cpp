@@ -3,7 +3,6 @@
 #include <string.h>
 #include <strings.h>
 
-#include "game/GameState.h"
 #include "platform/SDLinterface.h"
 #include "platform/wince/wince.h"
 #include "resources/prc/prc.h"
@@ -25,6 +24,7 @@ char *SaveFile[MAX_PACKS];
 LockedResource Lvl_[MAX_PACKS][MAX_LEVELS];
 uint16_t maxLevel[MAX_PACKS];
 uint16_t Level[MAX_PACKS];
+uint8_t LevelPulledBack[MAX_PACKS];
 uint32_t ScoreTable[MAX_PACKS * SCORE_SLOTS];
 int32_t PackCheckSum;
 
@@ -148,15 +148,13 @@ static void ReadProgress(int32_t pack) {
 }
 
 // Progress beyond the pack's levels (the pack was changed, or the file was) is
-// pulled back to its last level; a saved game on a pulled-back level restarts
-// at the menu.
+// pulled back to its last level, and that is recorded: a saved game cannot go
+// on with a level it was not playing.
 static void ClampProgress(int32_t pack) {
     uint16_t last = uint16_t(NBLEVELS[pack] > 0 ? NBLEVELS[pack] - 1 : 0);
     if (maxLevel[pack] > last) maxLevel[pack] = last;
-    if (Level[pack] > maxLevel[pack]) {
-        Level[pack] = maxLevel[pack];
-        if (s.pack == pack) s.state = MenuStart;
-    }
+    LevelPulledBack[pack] = Level[pack] > maxLevel[pack];
+    if (LevelPulledBack[pack]) Level[pack] = maxLevel[pack];
 }
 
 // The files the packs were taken from, to pass over a name found again.
@@ -239,14 +237,6 @@ static int32_t PackListChecksum(void) {
 int SearchDBPACKS(void) {
     FindPacks();
     PackCheckSum = PackListChecksum();
-    // A saved game refers to its pack by number: when the list changed, or the
-    // number no longer names a pack, that game cannot be resumed.
-    int packGone = s.pack < 0 || s.pack >= NBPACKS;
-    if (s.pack != 0 && (PackCheckSum != s.packCheckSum || packGone)) {
-        s.state = MenuStart;
-        s.defaultLevel = 0;
-        s.pack = 0;
-    }
     return NBPACKS - 1;
 }
 
@@ -270,6 +260,7 @@ static void ForgetPack(int32_t pack) {
     memset(Lvl_[pack], 0, sizeof Lvl_[pack]);
     maxLevel[pack] = 0;
     Level[pack] = 0;
+    LevelPulledBack[pack] = 0;
     memset(&ScoreTable[pack * SCORE_SLOTS], 0, SCORE_SLOTS * sizeof ScoreTable[0]);
 }
 

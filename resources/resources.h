@@ -26,9 +26,11 @@ extern char *SaveFile[MAX_PACKS];
 extern LockedResource Lvl_[MAX_PACKS][MAX_LEVELS];
 extern uint16_t maxLevel[MAX_PACKS];
 extern uint16_t Level[MAX_PACKS];
+extern uint8_t LevelPulledBack[MAX_PACKS];   // 1: the progress named a level past the last
 extern uint32_t ScoreTable[MAX_PACKS * SCORE_SLOTS];
 extern int32_t PackCheckSum;
 
+// The packs in the TrackPacks folders, their levels and progress; the count.
 int SearchDBPACKS(void);
 void ReleasePacks(void);
 char *WToChar(char *dst, const uint16_t *src);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/GameState.h"
+#include "game/main.h"
 #include "platform/SDLinterface.h"
 #include "platform/headless/headless.h"
 #include "platform/wince/wince.h"
@@ -233,6 +234,8 @@ TEST_F(Packs, SavedGameInAChangedPackListIsAbandoned) {
         s.pack = c.pack;
         s.packCheckSum = c.sameChecksum ? 294 : 7;
         SearchDBPACKS();
+        EXPECT_EQ(s.state, Playing) << "the game's own to change";
+        CheckSavedPack();
         ASSERT_EQ(PackCheckSum, 294);
         EXPECT_EQ(s.state, c.kept ? Playing : MenuStart);
         EXPECT_EQ(s.defaultLevel, c.kept ? 3 : 0);
@@ -388,6 +391,7 @@ struct ProgressCase {
     Bytes file;
     uint16_t unlocked, selected;
     std::vector<uint32_t> scores;
+    bool pulledBack;
 };
 
 TEST_F(Packs, ProgressFilesAreReadAsFarAsTheyGo) {
@@ -396,14 +400,15 @@ TEST_F(Packs, ProgressFilesAreReadAsFarAsTheyGo) {
     std::vector<uint32_t> firstTwo = {0xA1B2C3D4, 2, 0, 0, 0, 0, 0, 0, 0, 0};
     Bytes whole = Progress(3, 2, scores);
     const ProgressCase cases[] = {
-        {"no file", {}, 0, 0, zero},
-        {"two bytes", Bytes(whole.begin(), whole.begin() + 2), 3, 0, zero},
-        {"three bytes", Bytes(whole.begin(), whole.begin() + 3), 3, 0, zero},
-        {"two scores and a half", Bytes(whole.begin(), whole.begin() + 14), 3, 2, firstTwo},
-        {"whole, with line-end bytes in it", whole, 3, 2, scores},
-        {"longer than whole", whole + Bytes{1, 2, 3}, 3, 2, scores},
-        {"levels beyond the pack pulled back", Progress(9, 7, zero), 4, 4, zero},
-        {"level beyond the unlocked pulled back", Progress(1, 3, zero), 1, 1, zero},
+        {"no file", {}, 0, 0, zero, false},
+        {"two bytes", Bytes(whole.begin(), whole.begin() + 2), 3, 0, zero, false},
+        {"three bytes", Bytes(whole.begin(), whole.begin() + 3), 3, 0, zero, false},
+        {"two scores and a half", Bytes(whole.begin(), whole.begin() + 14), 3, 2, firstTwo, false},
+        {"whole, with line-end bytes in it", whole, 3, 2, scores, false},
+        {"longer than whole", whole + Bytes{1, 2, 3}, 3, 2, scores, false},
+        {"levels beyond the pack pulled back", Progress(9, 7, zero), 4, 4, zero, true},
+        {"level beyond the unlocked pulled back", Progress(1, 3, zero), 1, 1, zero, true},
+        {"unlocked beyond the pack, level kept", Progress(9, 4, zero), 4, 4, zero, false},
     };
     for (const ProgressCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -415,7 +420,9 @@ TEST_F(Packs, ProgressFilesAreReadAsFarAsTheyGo) {
         EXPECT_EQ(maxLevel[1], c.unlocked);
         EXPECT_EQ(Level[1], c.selected);
         EXPECT_EQ(PackScores(1), c.scores);
+        EXPECT_EQ(LevelPulledBack[1] != 0, c.pulledBack);
         ReleasePacks();
+        EXPECT_EQ(LevelPulledBack[1], 0) << "forgotten with the pack";
     }
 }
 
@@ -426,6 +433,7 @@ TEST_F(Packs, PulledBackLevelSendsItsSavedGameToTheMenu) {
     s.pack = 1;
     s.packCheckSum = 294;
     SearchDBPACKS();
+    CheckSavedPack();
     EXPECT_EQ(Level[1], 1);
     EXPECT_EQ(s.pack, 1);
     EXPECT_EQ(s.state, MenuStart);
