@@ -12,6 +12,14 @@
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
+// What a target reads, in place of its bytes (pointers among them), so that
+// the test's name stays the same from build to build. Found through the
+// target's own namespace.
+static void PrintTo(const FuzzTarget &target, std::ostream *out) {
+    *out << target.inputs << " inputs";
+    if (target.largestInput) *out << " of at most " << target.largestInput << " bytes";
+}
+
 namespace {
 
 Bytes ReadAll(const fs::path &path) { return ReadBytes(path.string()); }
