@@ -12,6 +12,7 @@
 #include "pack_image.h"
 #include "resources/prc/prc.h"
 #include "resources/resources.h"
+#include "resources/schedules.h"
 #include "routes.h"
 #include "support/support.h"
 
@@ -99,6 +100,59 @@ TEST(PackImage, PalmPdbReadsWhatWeWrite) {
                            "resource 6c766c5f 0 " + Hex(level.data(), level.size()) + "\n");
 }
 
+// What the game reads of a pack: its name, its levels and their bytes.
+struct PackAsRead {
+    std::string name;
+    std::vector<std::string> levels;
+    int32_t checksum;
+    bool operator==(const PackAsRead &other) const {
+        return name == other.name && levels == other.levels && checksum == other.checksum;
+    }
+};
+
+PackAsRead ReadByTheGame(const std::vector<uint8_t> &image, LevelSchedule *first) {
+    TempDir game;
+    StartHeadlessIn(game);
+    WriteBytes(game.file("TrackPacks/pack.pdb"), image);
+    memset(&s, 0, sizeof s);
+    EXPECT_EQ(SearchDBPACKS(), 1);
+    PackAsRead pack = {PackName[1], {}, PackCheckSum};
+    for (int32_t i = 0; i < NBLEVELS[1]; i++) pack.levels.push_back(Hex(Lvl_[1][i].data, LEVEL_DATA_SIZE));
+    ScheduleOfLevel(1, 0, first);
+    ReleasePacks();
+    return pack;
+}
+
+// Schedules come after every level, of a type the pack reader passes over: the
+// game reads the same pack from the bytes with them as without them.
+TEST(PackImage, SchedulesLeaveThePackAsTheGameReadsIt) {
+    LevelBytes first = Compile(GoodLevel), second = first;
+    second[LEVEL_TIME] = 33;
+    const std::vector<uint8_t> taps = {SCHEDULE_VERSION, 142, 0, 26, 191, 0, 23};
+    std::vector<uint8_t> plain = PackImage("Kept", {first, second});
+    std::vector<uint8_t> kept = PackImage("Kept", {first, second}, {taps, {}});
+    ASSERT_EQ(kept.size(), plain.size() + PRC_RESOURCE_ITEM_SIZE + taps.size());
+
+    static LevelSchedule none, shown;
+    PackAsRead withoutSchedules = ReadByTheGame(plain, &none);
+    PackAsRead withSchedules = ReadByTheGame(kept, &shown);
+    EXPECT_EQ(withSchedules, withoutSchedules);
+    EXPECT_EQ(withSchedules.levels.size(), 2u);
+    EXPECT_EQ(none.count, 0);
+    ASSERT_EQ(shown.count, 2);
+    EXPECT_EQ(shown.taps[1].frame, 191);
+    EXPECT_EQ(shown.taps[1].cell, 23);
+
+    TempDir dir;
+    WriteBytes(dir.file("pack.pdb"), kept);
+    std::string script = std::string(VANTOREL_SOURCE_DIR) + "/tests/prc/palm_pdb.pl";
+    std::string listing = CommandOutput("perl " + script + " list " + dir.file("pack.pdb"));
+    EXPECT_NE(listing.find("resource 6c766c5f 1 " + Hex(second.data(), second.size()) + "\n" +
+                           "resource 7461705f 0 " + Hex(taps.data(), taps.size()) + "\n"),
+              std::string::npos)
+        << listing;
+}
+
 TEST(PackImage, NamesThatCanBeShown) {
     const struct {
         std::string name;
@@ -159,6 +213,17 @@ TEST_F(Builder, BuildsAPackTheGameLists) {
     ASSERT_EQ(SearchDBPACKS(), 1);
     EXPECT_STREQ(PackName[1], "Built pack");
     EXPECT_EQ(NBLEVELS[1], 2);
+    // Each level carries the schedule kept beside it.
+    static LevelSchedule stored;
+    for (int32_t level = 0; level < 2; level++) {
+        ASSERT_TRUE(ScheduleOfLevel(1, level, &stored));
+        EXPECT_GT(stored.count, 0);
+        std::string taps;
+        for (int32_t i = 0; i < stored.count; i++)
+            taps += std::to_string(stored.taps[i].frame) + " " + std::to_string(stored.taps[i].cell % 10) + " " +
+                    std::to_string(stored.taps[i].cell / 10) + "\n";
+        EXPECT_NE(GoodTaps.find(taps), std::string::npos) << taps;
+    }
     ReleasePacks();
 }
 

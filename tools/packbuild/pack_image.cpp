@@ -2,6 +2,7 @@
 
 #include "resources/prc/prc.h"
 #include "resources/resources.h"
+#include "resources/schedules.h"
 
 namespace {
 
@@ -57,13 +58,18 @@ std::string PackNameProblem(const std::string &name) {
     return "";
 }
 
-std::vector<uint8_t> PackImage(const std::string &name, const std::vector<LevelBytes> &levels) {
+std::vector<uint8_t> PackImage(const std::string &name, const std::vector<LevelBytes> &levels,
+                               const std::vector<std::vector<uint8_t>> &schedules) {
     std::vector<Resource> resources;
     std::vector<uint8_t> text(name.begin(), name.end());
     text.push_back(0);
     resources.push_back({RscType("name"), 0, text});
     for (size_t i = 0; i < levels.size(); i++)
         resources.push_back({RscType("lvl_"), uint16_t(i), {levels[i].begin(), levels[i].end()}});
+    // After every level: a reader that stops at the first missing level id
+    // never meets them.
+    for (size_t i = 0; i < levels.size() && i < schedules.size(); i++)
+        if (!schedules[i].empty()) resources.push_back({SCHEDULE_TYPE, uint16_t(i), schedules[i]});
 
     std::vector<uint8_t> out;
     PutHeader(&out, name, resources.size());

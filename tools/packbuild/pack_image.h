@@ -1,5 +1,6 @@
 // The bytes of a track pack: a Palm resource database holding the pack's
-// display name as 'name' 0 and its levels as 'lvl_' 0, 1, 2, ...
+// display name as 'name' 0, its levels as 'lvl_' 0, 1, 2, ... and, after them,
+// each level's winning schedule as 'tap_' of the level's id where it has one.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,4 +14,7 @@ constexpr size_t kMaxPackNameLength = 31; // the database name's 32 bytes, with 
 // Empty when the name can be a pack's name, else why not.
 std::string PackNameProblem(const std::string &name);
 
-std::vector<uint8_t> PackImage(const std::string &name, const std::vector<LevelBytes> &levels);
+// schedules[i] holds level i's schedule resource, empty for none; missing
+// entries are none too.
+std::vector<uint8_t> PackImage(const std::string &name, const std::vector<LevelBytes> &levels,
+                               const std::vector<std::vector<uint8_t>> &schedules = {});

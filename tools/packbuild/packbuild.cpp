@@ -3,7 +3,8 @@
 // through the level checker: it must compile (else its file, line and column
 // are named) and be won by the tap schedule kept beside it (LEVEL.taps for
 // LEVEL.lvl) or, without one, by a schedule the checker's search finds, with
-// the checker's other rules met. A level that fails is refused, unless
+// the checker's other rules met; the schedule that won is stored beside the
+// level. A level that fails is refused, unless
 // --allow-unwinnable is given: then its problems are only reported. Nothing
 // is written unless every level passes. DIR holds the resource archive the
 // levels are played on (index.bin, data.bin); the default is the builder's
@@ -14,6 +15,7 @@
 
 #include "checker.h"
 #include "pack_image.h"
+#include "schedule_bytes.h"
 #include "tool_files.h"
 
 namespace {
@@ -74,7 +76,9 @@ bool Judge(const std::string &path, const LevelCheck &check, bool allowUnwinnabl
     return check.problems.empty() || allowUnwinnable;
 }
 
-bool LoadLevel(const std::string &path, bool allowUnwinnable, LevelBytes *bytes) {
+// The schedule the checker saw win goes into the pack beside the level.
+bool LoadLevel(const std::string &path, bool allowUnwinnable, LevelBytes *bytes,
+               std::vector<uint8_t> *stored) {
     std::string text, schedule;
     if (!ReadFileText(path, &text)) {
         std::fprintf(stderr, "%s: cannot read\n", path.c_str());
@@ -89,6 +93,9 @@ bool LoadLevel(const std::string &path, bool allowUnwinnable, LevelBytes *bytes)
         return false;
     }
     *bytes = check.level.bytes;
+    std::string error;
+    if (check.won) *stored = ScheduleBytes(check.schedule, &error);
+    if (!error.empty()) std::fprintf(stderr, "%s: the schedule is not stored: %s\n", path.c_str(), error.c_str());
     return Judge(path, check, allowUnwinnable);
 }
 
@@ -119,14 +126,17 @@ int main(int argc, char **argv) {
         return 1;
     }
     std::vector<LevelBytes> levels;
+    std::vector<std::vector<uint8_t>> schedules;
     bool good = true;
     for (const std::string &path : options.levels) {
         LevelBytes bytes{};
-        good = LoadLevel(path, options.allowUnwinnable, &bytes) && good;
+        std::vector<uint8_t> schedule;
+        good = LoadLevel(path, options.allowUnwinnable, &bytes, &schedule) && good;
         levels.push_back(bytes);
+        schedules.push_back(schedule);
     }
     if (!good) return 1;
-    if (!WriteFileBytes(options.output, PackImage(options.name, levels))) {
+    if (!WriteFileBytes(options.output, PackImage(options.name, levels, schedules))) {
         std::fprintf(stderr, "%s: cannot write\n", options.output.c_str());
         return 1;
     }
