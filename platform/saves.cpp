@@ -69,9 +69,11 @@ static void UseSaveDirectory(const char *directory, int writable) {
     SavesWritable = writable;
 }
 
+// An empty directory would be the current folder, which is never one of saves.
 static int HoldsSaves(const char *directory) {
     char path[sizeof SaveDirectory + 16];
-    return JoinPath(path, sizeof path, directory, "pref0.prf") && access(path, F_OK) == 0;
+    return directory[0] && JoinPath(path, sizeof path, directory, "pref0.prf") &&
+           access(path, F_OK) == 0;
 }
 
 void ChooseSaveDirectory(const char *dataDirectory) {
@@ -87,8 +89,9 @@ void ChooseSaveDirectory(const char *dataDirectory) {
         return;
     }
     // Nothing can be written: the saves are still read from the first place
-    // that holds them.
-    int fromProgram = selfContained && (HoldsSaves(LocalDirectory) || !HoldsSaves(DataDirectory));
+    // that holds them; without a data folder, from the program's.
+    int fromProgram = !DataDirectory[0] || (selfContained && (HoldsSaves(LocalDirectory) ||
+                                                              !HoldsSaves(DataDirectory)));
     UseSaveDirectory(fromProgram ? LocalDirectory : DataDirectory, 0);
 }
 

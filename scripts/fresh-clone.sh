@@ -2,12 +2,16 @@
 # Follows the README as a new user would, in a fresh clone of this repository's
 # last commit: every command of its code blocks in order, then the worked
 # examples of docs/track-packs.md and docs/levels.md (their `sh` blocks).
+# The test command is followed in its part about saves: after the game played
+# from the clone left its saves in build/, the tests of the saves and of the
+# folders they go to run there, as the test command runs them.
 #
 # A command that starts the game is run under an X server of its own until the
 # game's window shows, then the game gets Escape and must end with status 0.
 # The install is followed by a start of the installed game from another
-# folder. Left out: the test command (this script is one of the tests),
-# installing system packages, and serving a page (each has a test of its own).
+# folder. Left out: the rest of the test command (this script is one of the
+# tests), installing system packages, and serving a page (each has a test of
+# its own).
 # A command this script does not know fails it: give it a line in `follow`.
 #
 # The clone reuses nothing of the caller's build. HOME is a folder of the run's
@@ -115,10 +119,18 @@ install() {
     start_game "$prefix/vantorel" "$work/elsewhere" 60
 }
 
+# The saves' tests from the clone's build folder, beside the saves a game
+# played from the clone left there: no test may read a player's saves.
+saves_tests() {
+    [ -f "$clone/build/pref0.prf" ] || fail "the game played before $1 left no saves in build/"
+    run "cmake --build build -j$(nproc) --target test_platform test_prefs"
+    run "cd build && ./test_platform --gtest_brief=1 && ./test_prefs --gtest_brief=1"
+}
+
 # How each README command is followed; the first pattern that fits wins.
 follow() {
     case $1 in
-    ./scripts/test.sh*) skip "$1" "the test command: this script is one of its tests" ;;
+    ./scripts/test.sh*) saves_tests "$1" ;;
     ./scripts/play.sh*) start_game "$1" "$clone" 3600 ;;
     "./build/vantorel --help"* | "./build/vantorel --version"*) run "$1" ;;
     ./build/vantorel*) start_game "$1" "$clone" 60 ;;

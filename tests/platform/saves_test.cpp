@@ -70,8 +70,10 @@ struct FolderCase {
 
 // The program in base/program, the player's home in base/home, the system's
 // data folder base/share: the folder chosen, whether it can be written and
-// whether the data folder's TrackPacks exists.
+// whether the data folder's TrackPacks exists. Chosen from base/elsewhere,
+// which holds saves of its own: the current folder is never one of saves.
 std::string ChooseFolders(const FolderCase &c, const std::string &base) {
+    if (chdir((base + "/elsewhere").c_str()) != 0) return "<cannot go elsewhere>";
     SetProgramDirectories((base + "/program/vantorel").c_str());
     if (c.systemLayout) FindArchiveDirectory((base + "/share/").c_str());
     const std::string data = base + "/home/.local/share/vantorel/";
@@ -95,11 +97,13 @@ TEST(SaveFolder, BesideAWritableSelfContainedProgramElseInTheDataFolder) {
         {"nothing writable, saves in the data folder", false, false, false, true, "data", "data", false},
         {"system layout, nothing writable", true, false, false, true, "program", "data", false},
         {"read-only, no data folder known", false, false, true, false, "", "program", false},
+        {"system layout, nothing writable, no data folder known", true, false, false, false, "", "program", false},
     };
     for (const FolderCase &c : cases) {
         TempDir base;
         chmod(base.path().c_str(), 0755);
-        for (const char *folder : {"program", "home", "share"}) mkdir(base.file(folder).c_str(), 0755);
+        for (const char *folder : {"program", "home", "share", "elsewhere"}) mkdir(base.file(folder).c_str(), 0755);
+        WriteBytes(base.file("elsewhere/pref0.prf"), {7});
         WriteTestArchive(base.file("share"), {{"test", 1, {1}}});
         const std::string data = base.file("home/.local/share/vantorel");
         if (std::string(c.savedIn) == "program") WriteBytes(base.file("program/pref0.prf"), {7});
