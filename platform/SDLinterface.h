@@ -101,11 +101,15 @@ const char *UserDataDirectory(void);
 // and its TrackPacks when the saves go there.
 void ChooseSaveDirectory(const char *dataDirectory);
 // Holds an advisory lock on a file in SaveDirectory while the program runs.
-// 0 when another running program holds it; 1 when locked, or nothing to lock.
+// LOCK_TAKEN when locked, or nothing to lock; LOCK_HELD when another running
+// program holds it; LOCK_FAILED (errno says why) when the lock file cannot be
+// opened or locked, which keeps the program out as a held lock does.
+enum { LOCK_FAILED = -1, LOCK_HELD = 0, LOCK_TAKEN = 1 };
 int LockSaveDirectory(void);
 // The program's start: chooses and locks the folder of saves, ends the program
-// when another copy holds it, clears leftovers, and says so when no folder can
-// be written.
+// when the lock cannot be taken, clears leftovers, copies the saves a
+// self-contained folder that can no longer be written holds into the data
+// folder where it lacks them, and says so when no folder can be written.
 void OpenSaveDirectory(const char *dataDirectory);
 // SaveDirectory + name; 0 when it does not fit.
 int SavePath(char *path, size_t size, const char *name);

@@ -1,6 +1,7 @@
 // Where the game's saves go: beside the program in a self-contained folder that
 // can be written, else in the player's data folder; the folders track packs are
 // looked for in; the lock that keeps a second running copy out of the saves.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -23,6 +24,13 @@ static const char LOCK_FILE[] = "vantorel.lock";
 // An empty directory is the current one, as a bare file name is.
 static int Writable(const char *directory) {
     return access(directory[0] ? directory : ".", W_OK | X_OK) == 0;
+}
+
+// Same folder whatever path leads there.
+static int SameFolder(const char *a, const char *b) {
+    struct stat first, second;
+    return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 static int IsDirectory(const char *path) {
@@ -103,26 +111,96 @@ int LockSaveDirectory(void) {
     if (lockFile >= 0) close(lockFile);
     lockFile = -1;
     char path[sizeof SaveDirectory + sizeof LOCK_FILE];
-    if (!SavesWritable || !SavePath(path, sizeof path, LOCK_FILE)) return 1;
+    if (!SavesWritable) return LOCK_TAKEN;
+    if (!SavePath(path, sizeof path, LOCK_FILE)) {
+        errno = ENAMETOOLONG;
+        return LOCK_FAILED;
+    }
     // The kernel lets go of the lock when its holder ends, however it ends.
     // Read-only, so another player's lock file in a shared folder locks too.
     lockFile = open(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (lockFile < 0 || flock(lockFile, LOCK_EX | LOCK_NB) == 0) return 1;
-    int held = errno == EWOULDBLOCK;
+    if (lockFile < 0) return LOCK_FAILED;
+    if (flock(lockFile, LOCK_EX | LOCK_NB) == 0) return LOCK_TAKEN;
+    int error = errno;
     close(lockFile);
     lockFile = -1;
-    return !held;
+    errno = error;
+    return error == EWOULDBLOCK ? LOCK_HELD : LOCK_FAILED;
+}
+
+// ---- the move to the data folder ------------------------------------------------
+enum { LARGEST_SAVE = 4096 };   // the saves are a few hundred bytes; anything larger is not one
+
+// Copies from/name to to/name when to lacks it; 1 when copied.
+static int CopyIfLacking(const char *from, const char *to, const char *name) {
+    char source[sizeof LocalDirectory + 300], target[sizeof DataDirectory + 300];
+    if (!JoinPath(source, sizeof source, from, name) || !JoinPath(target, sizeof target, to, name))
+        return 0;
+    if (access(target, F_OK) == 0) return 0;
+    FILE *file = fopen(source, "rb");
+    if (!file) return 0;
+    char bytes[LARGEST_SAVE + 1];
+    size_t size = fread(bytes, 1, sizeof bytes, file);
+    int whole = !ferror(file) && size <= LARGEST_SAVE;
+    fclose(file);
+    return whole && StoreSave(target, bytes, size);
+}
+
+static int IsProgressFile(const char *name) {
+    size_t length = strlen(name);
+    return length > 4 && strcmp(name + length - 4, ".sav") == 0;
+}
+
+// The progress kept beside the program's packs, when it is now kept in the data folder.
+static int CopyPackProgress(void) {
+    char packs[sizeof LocalDirectory + sizeof PACK_FOLDER + 1];
+    if (snprintf(packs, sizeof packs, "%s%s/", LocalDirectory, PACK_FOLDER) >= int(sizeof packs))
+        return 0;
+    if (ProgressBesidePacks(packs)) return 0;
+    DIR *folder = opendir(packs);
+    if (!folder) return 0;
+    int copied = 0;
+    while (dirent *entry = readdir(folder))
+        if (entry->d_name[0] != '.' && IsProgressFile(entry->d_name))
+            copied += CopyIfLacking(packs, DataDirectory, entry->d_name);
+    closedir(folder);
+    return copied;
+}
+
+// A self-contained folder that can no longer be written keeps its saves, but the
+// game now saves in the data folder: what the data folder lacks is copied there
+// first, so the player's progress goes on from where it was. Nothing is
+// overwritten and the originals stay.
+static void MoveSavesToDataFolder(void) {
+    if (!SavesWritable || InstalledSystemWide() || !LocalDirectory[0] ||
+        strcmp(SaveDirectory, DataDirectory) != 0 || SameFolder(LocalDirectory, DataDirectory))
+        return;
+    static const char *const saves[] = {"pref0.prf", "pref1.prf", "ZRHISCORES.BIN"};
+    int copied = 0;
+    for (const char *name : saves) copied += CopyIfLacking(LocalDirectory, DataDirectory, name);
+    copied += CopyPackProgress();
+    if (copied)
+        SayLine("the program's folder %s cannot be written: its saves are copied to %s and "
+                "kept there from now on",
+                LocalDirectory, DataDirectory);
 }
 
 void OpenSaveDirectory(const char *dataDirectory) {
     ChooseSaveDirectory(dataDirectory);
-    if (!LockSaveDirectory())
+    int lock = LockSaveDirectory();
+    if (lock == LOCK_HELD)
         FatalError("the game is already running: its saves in %s are in use", SaveDirectory);
+    if (lock == LOCK_FAILED)
+        FatalError("the saves in %s cannot be locked (%s%s: %s): another copy of the game may be "
+                   "using them",
+                   SaveDirectory, SaveDirectory, LOCK_FILE, strerror(errno));
     if (SavesWritable) {
+        // The lock is held: no other copy is writing temporaries here.
         char packs[sizeof SaveDirectory + sizeof PACK_FOLDER + 1];
         FileRemoveLeftovers(SaveDirectory);
         snprintf(packs, sizeof packs, "%s%s/", SaveDirectory, PACK_FOLDER);
         FileRemoveLeftovers(packs);
+        MoveSavesToDataFolder();
         return;
     }
     const char *data = DataDirectory[0] ? DataDirectory : "(no HOME or XDG_DATA_HOME)";
@@ -139,13 +217,6 @@ int StoreSave(const char *path, const void *data, size_t size) {
     SayLine("could not save %s: %s", path, strerror(errno));
     SavesLost++;
     return 0;
-}
-
-// Same folder whatever path leads there.
-static int SameFolder(const char *a, const char *b) {
-    struct stat first, second;
-    return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
 }
 
 int ListPackFolders(char folders[PACK_FOLDERS][PACK_FOLDER_SIZE]) {

@@ -12,11 +12,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/SDLinterface.h"
 #include "platform/device.h"
+#include "platform/headless/headless.h"
 #include "support/support.h"
 
 namespace {
@@ -179,6 +182,96 @@ TEST_F(Lock, AKilledHolderDoesNotBlockTheNextStart) {
     close(ready[1]);
     EXPECT_TRUE(FileExists(dir.file("vantorel.lock"))) << "the file stays behind";
     EXPECT_EQ(LockSaveDirectory(), 1);
+}
+
+// The start of the program as a player who can write only where any user can:
+// "status N" of OpenSaveDirectory in a process of its own, and what it said.
+std::string OpenAsPlayer(const std::string &program, const std::string &data) {
+    return AsUnprivileged([&] {
+        int said[2];
+        if (pipe(said) != 0) return std::string("<no pipe>");
+        pid_t child = fork();
+        if (child == 0) {
+            dup2(said[1], 2);
+            HeadlessStart(program.c_str());
+            OpenSaveDirectory(data.c_str());
+            _exit(0);
+        }
+        close(said[1]);
+        std::string text;
+        char buffer[512];
+        ssize_t got;
+        while ((got = read(said[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
+        close(said[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        return "status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ": " + text;
+    });
+}
+
+// A lock that cannot be taken keeps the game out as a held one does, and the
+// other copy's temporary files stay where they are.
+TEST(LockRefused, WhenTheLockFileCannotBeOpened) {
+    const struct {
+        const char *what;
+        std::function<void(const std::string &lock)> make;
+        const char *reason;
+    } cases[] = {
+        {"another player's lock, mode 0600",
+         [](const std::string &lock) {
+             WriteBytes(lock, {});
+             chmod(lock.c_str(), 0600);
+         },
+         "Permission denied"},
+        {"a folder named vantorel.lock", [](const std::string &lock) { mkdir(lock.c_str(), 0777); },
+         "Is a directory"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.reason) == "Permission denied" && geteuid() != 0)
+            GTEST_SKIP() << "another player's file needs a second user: run as root";
+        TempDir dir;
+        chmod(dir.path().c_str(), 0777);   // a folder every player may write in
+        mkdir(dir.file("TrackPacks").c_str(), 0777);
+        c.make(dir.file("vantorel.lock"));
+        WriteBytes(dir.file(".pref0.prf.Ab3dE1"), {1});
+        const std::string said = OpenAsPlayer(dir.path(), "");
+        EXPECT_EQ(said.rfind("status 1: vantorel: the saves in " + dir.path() + "/ cannot be locked", 0), 0u)
+            << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_TRUE(FileExists(dir.file(".pref0.prf.Ab3dE1"))) << "another copy's temporary file went";
+    }
+}
+
+// A self-contained folder that became read-only: its saves are copied into the
+// data folder where it lacks them, said once; nothing is overwritten or removed.
+TEST(SavesMove, IntoTheDataFolderWhenTheProgramsFolderBecameReadOnly) {
+    TempDir base;
+    chmod(base.path().c_str(), 0755);
+    const std::string program = base.file("program"), data = base.file("data");
+    for (const std::string &folder : {program, program + "/TrackPacks", data}) mkdir(folder.c_str(), 0755);
+    const std::map<std::string, std::vector<uint8_t>> beside = {
+        {"pref0.prf", {1, 2}}, {"pref1.prf", {3}}, {"ZRHISCORES.BIN", {4}},
+        {"TrackPacks/rings.sav", {5}}, {"TrackPacks/loops.sav", {6}}, {"TrackPacks/notes.txt", {7}},
+    };
+    for (const auto &[name, bytes] : beside) WriteBytes(program + "/" + name, bytes);
+    WriteBytes(data + "/pref1.prf", {9, 9});   // the data folder's own: kept
+    chmod(program.c_str(), 0555);
+    chmod((program + "/TrackPacks").c_str(), 0555);
+    chmod(data.c_str(), 0777);
+
+    const std::string said = OpenAsPlayer(program, data + "/");
+    EXPECT_EQ(said, "status 0: vantorel: the program's folder " + program + "/ cannot be written: its saves are "
+                    "copied to " + data + "/ and kept there from now on\n");
+    const std::map<std::string, std::vector<uint8_t>> expected = {
+        {"pref0.prf", {1, 2}}, {"pref1.prf", {9, 9}}, {"ZRHISCORES.BIN", {4}}, {"rings.sav", {5}}, {"loops.sav", {6}},
+    };
+    for (const auto &[name, bytes] : expected) EXPECT_EQ(ReadBytes(data + "/" + name), bytes) << name;
+    EXPECT_FALSE(FileExists(data + "/notes.txt"));
+    for (const auto &[name, bytes] : beside) EXPECT_EQ(ReadBytes(program + "/" + name), bytes) << "original " << name;
+    EXPECT_EQ(OpenAsPlayer(program, data + "/"), "status 0: ") << "said once: nothing is lacking any more";
+    chmod(program.c_str(), 0755);
+    chmod((program + "/TrackPacks").c_str(), 0755);
 }
 
 TEST(Leftovers, OnlyTheTemporaryFilesOfTheGamesSavesGo) {
