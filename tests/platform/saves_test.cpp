@@ -198,11 +198,7 @@ std::string OpenAsPlayer(const std::string &program, const std::string &data) {
             _exit(0);
         }
         close(said[1]);
-        std::string text;
-        char buffer[512];
-        ssize_t got;
-        while ((got = read(said[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
-        close(said[0]);
+        const std::string text = ReadToEnd(said[0]);
         int status = 0;
         waitpid(child, &status, 0);
         return "status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ": " + text;

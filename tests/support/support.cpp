@@ -64,6 +64,15 @@ std::string CommandOutput(const std::string &command) {
     return text;
 }
 
+std::string ReadToEnd(int fd) {
+    std::string text;
+    char buffer[512];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
+    close(fd);
+    return text;
+}
+
 std::string AsUnprivileged(const std::function<std::string()> &steps) {
     int fds[2];
     if (pipe(fds) != 0) return "<no pipe>";
@@ -77,11 +86,7 @@ std::string AsUnprivileged(const std::function<std::string()> &steps) {
         _exit(written ? 0 : 4);
     }
     close(fds[1]);
-    std::string text;
-    char buffer[512];
-    ssize_t got;
-    while ((got = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, size_t(got));
-    close(fds[0]);
+    const std::string text = ReadToEnd(fds[0]);
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "<the child failed>";

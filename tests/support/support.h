@@ -28,6 +28,8 @@ void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes);
 bool FileExists(const std::string &path);
 // What a shell command writes to its standard output.
 std::string CommandOutput(const std::string &command);
+// What can still be read from fd until its other end closes; fd is closed.
+std::string ReadToEnd(int fd);
 // Runs steps in a child process that can write only where any user can (as
 // root it becomes nobody first, since root writes anywhere) and returns what
 // they returned, or "<the child failed>". Folders it must reach need to be
