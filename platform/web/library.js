@@ -1,5 +1,5 @@
 // The calls the game's web platform makes into the page. Each hands over to the
-// host object the page gives every game it starts (Module.host, see page.js);
+// host object the page gives every game it starts (Module.host, see game.js);
 // the two waits suspend the game's own loop until the host wakes it.
 mergeInto(LibraryManager.library, {
   web_ticks: function () {

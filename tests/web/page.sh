@@ -12,4 +12,4 @@ if [ ! -f "$site/vantorel.wasm" ]; then
     exit 77
 fi
 cd "$1"
-VANTOREL_SITE=$site exec node --test --test-concurrency=1 page.test.mjs
+VANTOREL_SITE=$site exec node --test page.test.mjs

@@ -1,0 +1,49 @@
+// The game's sound through Web Audio. The mix is scheduled a little ahead of
+// Web Audio's clock, in the game's 8000 Hz; when the game falls behind, it
+// starts again a little ahead.
+const RATE = 8000;
+const AHEAD = 0.15, RESTART_AHEAD = 0.05;   // seconds
+
+function audioContext() {
+  return window.AudioContext || window.webkitAudioContext;
+}
+
+export const audio = {
+  context: null,
+  next: 0,
+  available() {
+    return !!audioContext();
+  },
+  // Browsers let a page's sound start only from a tap or a key.
+  start() {
+    const Context = audioContext();
+    if (!Context) return;
+    if (!audio.context) {
+      try {
+        audio.context = new Context({sampleRate: RATE});
+      } catch (e) {
+        audio.context = new Context();
+      }
+    }
+    if (audio.context.state === 'suspended') audio.context.resume();
+  },
+  // How many samples the game is to mix now.
+  wanted() {
+    const context = audio.context;
+    if (!context || context.state !== 'running') return 0;
+    const now = context.currentTime;
+    if (audio.next < now + RESTART_AHEAD) audio.next = now + RESTART_AHEAD;
+    return Math.max(0, Math.floor((now + AHEAD - audio.next) * RATE));
+  },
+  play(samples) {
+    const context = audio.context;
+    const buffer = context.createBuffer(1, samples.length, RATE);
+    const data = buffer.getChannelData(0);
+    for (let i = 0; i < samples.length; i++) data[i] = samples[i] / 32768;
+    const source = context.createBufferSource();
+    source.buffer = buffer;
+    source.connect(context.destination);
+    source.start(audio.next);
+    audio.next += samples.length / RATE;
+  },
+};

@@ -1,0 +1,57 @@
+// The pointer, touch and keys, handed to the game as raw device events.
+import {audio} from './audio.js';
+import {BUTTON_DOWN, BUTTON_UP, HEIGHT, KEY_DOWN, KEY_UP, LEFT_BUTTON, WIDTH} from './device.js';
+import {queue} from './game.js';
+
+// A point on the canvas in device pixels: the canvas shows each device pixel
+// as a square of the same size.
+function devicePoint(canvas, event) {
+  const box = canvas.getBoundingClientRect();
+  const x = Math.floor((event.clientX - box.left) * WIDTH / box.width);
+  const y = Math.floor((event.clientY - box.top) * HEIGHT / box.height);
+  return [Math.min(WIDTH - 1, Math.max(0, x)), Math.min(HEIGHT - 1, Math.max(0, y))];
+}
+
+function sendButton(canvas, type, event) {
+  if (!event.isPrimary || event.button !== 0) return;
+  event.preventDefault();
+  if (type === BUTTON_DOWN) {
+    canvas.setPointerCapture(event.pointerId);
+    audio.start();
+  }
+  const [x, y] = devicePoint(canvas, event);
+  queue([type, 0, 0, 0, x, y, LEFT_BUTTON]);
+}
+
+// The desktop's key symbols for the keys a browser names.
+const NAMED_KEYS = {
+  Backspace: 8, Tab: 9, Enter: 13, Escape: 27, ' ': 32, Delete: 127,
+  ArrowUp: 273, ArrowDown: 274, ArrowRight: 275, ArrowLeft: 276,
+  Insert: 277, Home: 278, End: 279, PageUp: 280, PageDown: 281,
+};
+
+// 0 for the keys the browser keeps: shortcuts with a modifier and the
+// function keys.
+function keySymbol(event) {
+  if (event.ctrlKey || event.metaKey || event.altKey) return 0;
+  if (event.key in NAMED_KEYS) return NAMED_KEYS[event.key];
+  if (event.key.length !== 1) return 0;
+  const code = event.key.toLowerCase().charCodeAt(0);
+  return code < 128 ? code : 0;
+}
+
+function sendKey(type, event) {
+  const symbol = keySymbol(event);
+  if (!symbol || event.repeat) return;
+  event.preventDefault();
+  if (type === KEY_DOWN) audio.start();
+  queue([type, 0, 0, symbol, 0, 0, 0]);
+}
+
+export function watchInput(canvas) {
+  canvas.addEventListener('pointerdown', event => sendButton(canvas, BUTTON_DOWN, event));
+  canvas.addEventListener('pointerup', event => sendButton(canvas, BUTTON_UP, event));
+  canvas.addEventListener('contextmenu', event => event.preventDefault());
+  window.addEventListener('keydown', event => sendKey(KEY_DOWN, event));
+  window.addEventListener('keyup', event => sendKey(KEY_UP, event));
+}
