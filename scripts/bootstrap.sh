@@ -8,11 +8,28 @@ libsdl1.2-dev libcairo2-dev libfreetype-dev fonts-dejavu-core libgif-dev libpng-
 googletest libgtest-dev libbenchmark-dev
 xvfb xauth xdotool imagemagick giflib-tools valgrind libx11-dev libxext-dev dpkg-dev file
 libpalm-perl txt2pdbdoc"
-[ "${1:-}" = "web" ] && PACKAGES="$PACKAGES emscripten chromium"
+
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+# The page's tests need npm, which Debian's nodejs does not bring. Another
+# Node.js (NodeSource's, say) brings its own npm, and Debian's npm would
+# replace that Node.js: npm is added only beside Debian's nodejs, or with it.
+debian_node_without_npm() {
+    command -v npm >/dev/null 2>&1 && return 1
+    installed nodejs || return 0
+    dpkg-query -W -f='${Maintainer}' nodejs | grep -q "Debian"
+}
+
+if [ "${1:-}" = "web" ]; then
+    PACKAGES="$PACKAGES emscripten chromium"
+    debian_node_without_npm && PACKAGES="$PACKAGES nodejs npm"
+fi
 
 missing=""
 for p in $PACKAGES; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    installed "$p" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
 
