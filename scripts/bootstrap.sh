@@ -7,7 +7,7 @@ PACKAGES="cmake make g++ clang pkg-config
 libsdl1.2-dev libcairo2-dev libfreetype-dev fonts-dejavu-core libgif-dev libpng-dev libstb-dev
 googletest libgtest-dev libbenchmark-dev
 xvfb xauth xdotool imagemagick giflib-tools valgrind libx11-dev libxext-dev dpkg-dev file
-libpalm-perl txt2pdbdoc"
+libpalm-perl txt2pdbdoc lintian openbox"
 
 installed() {
     dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"

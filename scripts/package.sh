@@ -10,7 +10,7 @@ out=$(realpath -m "${1:-build-deb}")
 build="$out/build"
 ./scripts/bootstrap.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTOREL_SYSTEM_LAYOUT=ON \
-    -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+    -DCMAKE_INSTALL_PREFIX=/usr -DVANTOREL_HARDENING=ON >/dev/null
 cmake --build "$build" -j"$(nproc)" --target game art_icon
 rm -f "$out"/vantorel_*.deb
 (cd "$build" && cpack -G DEB -B "$out" >/dev/null)

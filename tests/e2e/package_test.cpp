@@ -55,6 +55,11 @@ TEST(Package, InstallsPlaysAsAUserResumesAndLeavesNothingWhenRemoved) {
     EXPECT_NE(CommandOutput("dpkg-deb -f '" + package + "' Depends").find("libsdl1.2"), std::string::npos)
         << "SDL 1.2 is a declared dependency";
 
+    // A package a distribution would take: lintian finds no error and no warning.
+    const std::string lint = CommandOutput("lintian -EvIL +pedantic '" + package + "' 2>/dev/null");
+    for (const std::string &line : Lines(lint))
+        EXPECT_TRUE(line.rfind("E:", 0) != 0 && line.rfind("W:", 0) != 0) << line;
+
     // Folders the package shares with others stay; the rest of its paths go.
     std::vector<std::string> paths = Lines(CommandOutput("dpkg-deb -c '" + package + "' | awk '{ print $6 }'"));
     std::vector<std::string> existed;
@@ -68,10 +73,18 @@ TEST(Package, InstallsPlaysAsAUserResumesAndLeavesNothingWhenRemoved) {
         ASSERT_TRUE(installed.ok) << installed.log;
         for (const char *file : {"/usr/games/vantorel", "/usr/share/games/vantorel/index.bin",
                                  "/usr/share/games/vantorel/data.bin", "/usr/share/applications/vantorel.desktop",
-                                 "/usr/share/icons/hicolor/64x64/apps/vantorel.png"})
+                                 "/usr/share/icons/hicolor/64x64/apps/vantorel.png",
+                                 "/usr/share/man/man6/vantorel.6.gz", "/usr/share/doc/vantorel/changelog.gz",
+                                 "/usr/share/doc/vantorel/track-packs.md"})
             EXPECT_TRUE(fs::is_regular_file(file)) << file;
+        const std::string copyright = CommandOutput("cat /usr/share/doc/vantorel/copyright");
+        EXPECT_NE(copyright.find("\nLicense: Expat\n"), std::string::npos) << copyright;
+        EXPECT_NE(copyright.find("\nLicense: bitstream-vera\n"), std::string::npos) << "the DejaVu glyphs' licence";
+        EXPECT_NE(CommandOutput("gzip -dc /usr/share/man/man6/vantorel.6.gz").find("VANTOREL_ZOOM"),
+                  std::string::npos)
+            << "the manual page";
         EXPECT_GE(Lines(CommandOutput("ls " + Data + "TrackPacks/*.pdb")).size(), 2u) << "the sample packs";
-        EXPECT_NE(CommandOutput("cat /usr/share/applications/vantorel.desktop").find("\nExec=/usr/games/vantorel\n"),
+        EXPECT_NE(CommandOutput("cat /usr/share/applications/vantorel.desktop").find("\nExec=\"/usr/games/vantorel\"\n"),
                   std::string::npos);
 
         // The pictures to expect, from the installed archive.

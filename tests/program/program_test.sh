@@ -1,5 +1,7 @@
 #!/bin/sh
-# program_test.sh CASE PROGRAM [VERSION]: runs a copy of the program in a fresh folder.
+# program_test.sh CASE PROGRAM [ARGUMENT]: runs a copy of the program in a fresh
+# folder. ARGUMENT is the version for "options", the sample packs' names for
+# "install", the manual page for "manual".
 set -eu
 case_name=$1
 program=$2
@@ -56,14 +58,25 @@ run_and_stop() {
 
 case $case_name in
 install)
-    # An installed folder holds everything and runs from anywhere.
-    cmake --install "$build" --prefix "$dir/game" >/dev/null
+    # An installed folder holds everything and runs from anywhere, even from a
+    # folder with a space in its name; of the build's packs only the samples.
+    game="$dir/my game"
+    cmake --install "$build" --prefix "$game" >/dev/null
     for file in vantorel index.bin data.bin vantorel.png vantorel.desktop; do
-        [ -f "$dir/game/$file" ] || fail "$file is not installed"
+        [ -f "$game/$file" ] || fail "$file is not installed"
     done
-    ls "$dir/game/TrackPacks/"*.pdb >/dev/null 2>&1 || fail "no sample pack installed"
-    grep -q "^Exec=$dir/game/vantorel$" "$dir/game/vantorel.desktop" || fail "the desktop entry does not start the installed program"
-    run_and_stop "$dir/game"
+    packs=$(cd "$game/TrackPacks" && ls | sed 's/\.pdb$//' | sort | tr '\n' ' ')
+    [ "$packs" = "$(echo $3 | tr ' ' '\n' | sort | tr '\n' ' ')" ] || fail "installed packs: $packs, expected $3"
+    grep -qx "Exec=\"$game/vantorel\"" "$game/vantorel.desktop" || fail "the desktop entry does not start the installed program: $(grep Exec "$game/vantorel.desktop")"
+    run_and_stop "$game"
+    ;;
+manual)
+    # Each option --help names has its entry in the manual page.
+    options=$("$dir/vantorel" --help | sed -n 's/^  \(--[a-z]*\).*/\1/p')
+    [ -n "$options" ] || fail "--help names no option"
+    for option in $options; do
+        grep -q "^\.BI\? $(echo "$option" | sed 's/-/\\\\-/g')\( \|$\)" "$3" || fail "the manual page does not name $option"
+    done
     ;;
 start-stop)
     # A stop request from the system (SIGTERM) ends the program as a quit does:
