@@ -24,7 +24,10 @@ if(VANTOREL_SYSTEM_LAYOUT)
   # The icon is found by name in the icon theme.
   vantorel_desktop_entry(${CMAKE_BINARY_DIR}/vantorel.desktop ${CMAKE_INSTALL_PREFIX}/games/vantorel vantorel)
   install(FILES ${CMAKE_BINARY_DIR}/vantorel.desktop DESTINATION share/applications)
-  install(FILES ${VANTOREL_ICON} DESTINATION share/icons/hicolor/64x64/apps RENAME vantorel.png)
+  foreach(size ${VANTOREL_ICON_SIZES})
+    string(REPLACE SIZE ${size} icon ${VANTOREL_ICON_PATTERN})
+    install(FILES ${icon} DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME vantorel.png)
+  endforeach()
 else()
   install(FILES ${VANTOREL_ICON} DESTINATION . RENAME vantorel.png)
   # The entry names the installed program and icon by their full paths, known

@@ -4,6 +4,10 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <stdlib.h>
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 
 #include "gif/giflib.h"
 #include "platform/SDLinterface.h"
@@ -64,10 +68,9 @@ static int SetMode(void) {
     return 1;
 }
 
-// The icon picture of the archive, its top-left colour transparent.
-static void SetIcon(void) {
-    BitmapRecord *icon = BmpCreateFromGifRsc(RscType("icon"), 0);
-    if (!icon) return;
+// The icon picture of the archive, its top-left colour transparent: the old
+// hints, which SDL sets when the window opens.
+static void SetIcon(BitmapRecord *icon) {
     uint16_t *pixels = _BmpGetBits(icon);
     SDL_Surface *surface = SDL_CreateRGBSurfaceFrom(pixels, icon->width, icon->height, 16, icon->width * 2,
                                                     0xF800, 0x07E0, 0x001F, 0);
@@ -76,7 +79,35 @@ static void SetIcon(void) {
         SDL_WM_SetIcon(surface, 0);
         SDL_FreeSurface(surface);
     }
-    _BmpDelete(icon);
+}
+
+// Desktops of today read the icon from _NET_WM_ICON on the window they manage,
+// SDL's outer one, which SDL 1.2 never sets: the width, the height, then one
+// ARGB pixel to a long, as Xlib passes 32-bit properties.
+static void SetNetIcon(BitmapRecord *icon) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11) return;
+    const uint16_t *pixels = _BmpGetBits(icon);
+    const size_t count = size_t(icon->width) * size_t(icon->height);
+    unsigned long *property = static_cast<unsigned long *>(malloc((2 + count) * sizeof *property));
+    if (!property) return;
+    property[0] = unsigned(icon->width);
+    property[1] = unsigned(icon->height);
+    const ChannelShifts argb = {16, 8, 0};
+    for (size_t i = 0; i < count; i++)
+        property[2 + i] = pixels[i] == pixels[0] ? 0 : 0xFF000000u | WideColour(pixels[i], argb);
+    Display *display = info.info.x11.display;
+    info.info.x11.lock_func();
+    XChangeProperty(display, info.info.x11.wmwindow, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char *>(property), int(2 + count));
+    XFlush(display);
+    info.info.x11.unlock_func();
+    free(property);
+#else
+    (void)icon;
+#endif
 }
 
 int DisplayOpen(const ProgramOptions &options) {
@@ -87,8 +118,12 @@ int DisplayOpen(const ProgramOptions &options) {
     fullScreen = options.fullScreen;
     rVIDEO_BASE = devicePixels;
     VIDEO_BASE = devicePixels + TOP_STRIP_ROWS * DEVICE_WIDTH;
-    SetIcon();
-    return SetMode();
+    BitmapRecord *icon = BmpCreateFromGifRsc(RscType("icon"), 0);
+    if (icon) SetIcon(icon);
+    int opened = SetMode();
+    if (icon && opened) SetNetIcon(icon);
+    if (icon) _BmpDelete(icon);
+    return opened;
 }
 
 // Changing the mode moves the pointer and the focus between the windows SDL

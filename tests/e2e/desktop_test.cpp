@@ -15,6 +15,7 @@
 #include "support/xsession.h"
 #include "window.h"
 // Last: Xlib's macros (None, Status, ...) would clash with the names above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -304,6 +305,30 @@ TEST_F(Desktop, TheWindowCarriesTheGamesIcon) {
     XDestroyImage(picture);
     XDestroyImage(mask);
     XFree(hints);
+
+    // The same picture as _NET_WM_ICON, which today's desktops read: the size,
+    // then ARGB pixels, transparent where the archive's picture is.
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char *data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(display, std::stoul(GameWindow()), XInternAtom(display, "_NET_WM_ICON", False), 0,
+                                 1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data),
+              Success);
+    ASSERT_NE(data, nullptr) << "no _NET_WM_ICON";
+    const auto *values = reinterpret_cast<const unsigned long *>(data);
+    ASSERT_EQ(count, 2 + size_t(icon.width) * size_t(icon.height));
+    EXPECT_EQ(values[0], unsigned(icon.width));
+    EXPECT_EQ(values[1], unsigned(icon.height));
+    wrong = 0;
+    for (size_t i = 0; i + 2 < count; i++) {
+        const unsigned long argb = values[2 + i] & 0xFFFFFFFFul;   // Xlib widens 32-bit items as signed longs
+        const bool shown = (argb >> 24) == 0xFF;
+        const uint8_t seen[3] = {uint8_t(argb >> 16), uint8_t(argb >> 8), uint8_t(argb)};
+        wrong += shown != (icon.pixels[i] != key) || (shown && !Near(seen, icon.pixels[i]));
+    }
+    EXPECT_EQ(wrong, 0) << "_NET_WM_ICON pixels that differ from the archive's picture";
+    XFree(data);
     XCloseDisplay(display);
     PressKey("Escape");
     EXPECT_EQ(game.Wait(), 0) << game.Output();

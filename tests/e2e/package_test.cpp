@@ -73,10 +73,16 @@ TEST(Package, InstallsPlaysAsAUserResumesAndLeavesNothingWhenRemoved) {
         ASSERT_TRUE(installed.ok) << installed.log;
         for (const char *file : {"/usr/games/vantorel", "/usr/share/games/vantorel/index.bin",
                                  "/usr/share/games/vantorel/data.bin", "/usr/share/applications/vantorel.desktop",
-                                 "/usr/share/icons/hicolor/64x64/apps/vantorel.png",
                                  "/usr/share/man/man6/vantorel.6.gz", "/usr/share/doc/vantorel/changelog.gz",
                                  "/usr/share/doc/vantorel/track-packs.md"})
             EXPECT_TRUE(fs::is_regular_file(file)) << file;
+        for (int size : {16, 32, 48, 64, 128, 256, 512}) {
+            const std::string icon = "/usr/share/icons/hicolor/" + std::to_string(size) + "x" +
+                                     std::to_string(size) + "/apps/vantorel.png";
+            EXPECT_EQ(CommandOutput("identify -format %wx%h '" + icon + "' 2>&1"),
+                      std::to_string(size) + "x" + std::to_string(size))
+                << icon;
+        }
         const std::string copyright = CommandOutput("cat /usr/share/doc/vantorel/copyright");
         EXPECT_NE(copyright.find("\nLicense: Expat\n"), std::string::npos) << copyright;
         EXPECT_NE(copyright.find("\nLicense: bitstream-vera\n"), std::string::npos) << "the DejaVu glyphs' licence";
