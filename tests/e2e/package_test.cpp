@@ -56,9 +56,8 @@ TEST(Package, InstallsPlaysAsAUserResumesAndLeavesNothingWhenRemoved) {
         << "SDL 1.2 is a declared dependency";
 
     // A package a distribution would take: lintian finds no error and no warning.
-    const std::string lint = CommandOutput("lintian -EvIL +pedantic '" + package + "' 2>/dev/null");
-    for (const std::string &line : Lines(lint))
-        EXPECT_TRUE(line.rfind("E:", 0) != 0 && line.rfind("W:", 0) != 0) << line;
+    const std::string lint = "lintian -EvIL +pedantic --fail-on error,warning '" + package + "'";
+    EXPECT_EQ(Sh(lint + " >/dev/null 2>&1"), 0) << CommandOutput(lint + " 2>&1");
 
     // Folders the package shares with others stay; the rest of its paths go.
     std::vector<std::string> paths = Lines(CommandOutput("dpkg-deb -c '" + package + "' | awk '{ print $6 }'"));
