@@ -23,7 +23,7 @@ debian_node_without_npm() {
 }
 
 if [ "${1:-}" = "web" ]; then
-    PACKAGES="$PACKAGES emscripten chromium"
+    PACKAGES="$PACKAGES emscripten chromium brotli"
     debian_node_without_npm && PACKAGES="$PACKAGES nodejs npm"
 fi
 
