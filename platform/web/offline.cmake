@@ -1,0 +1,40 @@
+# Finishes the page's folder once the game is linked: the service worker with the
+# list of every file of the build and their content hash, then each file's
+# precompressed copies (FILE.br, FILE.gz) for a server that sends them.
+file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${SITE} ${SITE}/*)
+list(FILTER files EXCLUDE REGEX "\\.(br|gz|new)$")
+list(REMOVE_ITEM files serviceworker.js)
+list(SORT files)
+set(listed "")
+set(contents "")
+foreach(name ${files})
+  file(SHA256 ${SITE}/${name} hash)
+  string(APPEND contents "${name} ${hash}\n")
+  if(listed)
+    string(APPEND listed ", ")
+  endif()
+  string(APPEND listed "'${name}'")
+endforeach()
+string(SHA256 version "${contents}")
+string(SUBSTRING ${version} 0 16 version)
+file(READ ${WORKER} worker)
+string(REPLACE "@VERSION@" ${version} worker "${worker}")
+string(REPLACE "@FILES@" "${listed}" worker "${worker}")
+file(WRITE ${SITE}/serviceworker.js.new "${worker}")
+file(RENAME ${SITE}/serviceworker.js.new ${SITE}/serviceworker.js)
+
+# Pictures are compressed already.
+list(APPEND files serviceworker.js)
+list(FILTER files EXCLUDE REGEX "\\.png$")
+foreach(name ${files})
+  execute_process(COMMAND ${BROTLI} --best --force --output=${SITE}/${name}.br ${SITE}/${name}
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "brotli could not compress ${name}")
+  endif()
+  execute_process(COMMAND ${GZIP} -9 -n -c ${SITE}/${name} OUTPUT_FILE ${SITE}/${name}.gz
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip could not compress ${name}")
+  endif()
+endforeach()
