@@ -21,9 +21,6 @@ int32_t isHighScore;
 SampleRecord *snd;
 const char *const Menu[5] = {"play!", "score table", "options", "exit", "ok"};
 
-// Pause values.
-enum { PauseOff = 0, PauseWaiting = 1, PauseDrawn = 2, PauseNoWindow = -1 };
-
 static uint16_t Ink(const TextColours &colours, int level) {
     return RGB_Color(colours.ink[level][0], colours.ink[level][1], colours.ink[level][2]);
 }
@@ -50,10 +47,11 @@ void FrmMainInit(void) {
 }
 
 void Delay(void) {
-    // Sleep in one-tick slices, but spin through the last two ticks: a coarse
-    // sleep would otherwise overshoot the frame.
-    while (TimGetTicks() - lastTime < ticksPerSecond_20) {
-        if (TimGetTicks() - lastTime < ticksPerSecond_20 - 2) SysTaskDelay(1);
+    // One sleep to two ticks before the frame's end, then a spin through the
+    // last two: a coarse sleep would otherwise overshoot the frame, and every
+    // sleep wakes the machine.
+    for (uint32_t elapsed; (elapsed = TimGetTicks() - lastTime) < ticksPerSecond_20;) {
+        if (elapsed < ticksPerSecond_20 - 2) SysTaskDelay(ticksPerSecond_20 - 2 - elapsed);
     }
     lastTime = TimGetTicks();
 }

@@ -11,6 +11,8 @@ struct SampleRecord;
 extern WindowRecord *Offscreen;
 extern BitmapRecord *TBmp;
 extern int32_t Pause;
+// Pause values: running, waiting for a choice, overlay just drawn, asked with no window.
+enum { PauseOff = 0, PauseWaiting = 1, PauseDrawn = 2, PauseNoWindow = -1 };
 extern uint32_t ticksPerSecond_20;
 extern uint32_t lastTime;
 extern uint32_t timeWait;

@@ -38,14 +38,48 @@ void StopApplication(void) {
     }
 }
 
+// The screens that stand still until a tap or a key; every other state goes
+// on at once, play and a crash's explosions at the pace Delay keeps.
+static int WaitsForInput(void) {
+    switch (s.state) {
+    case MenuInput:
+    case TryAgain:
+    case LevelDoneWait:
+    case PackDoneWait: return 1;
+    case Playing: return Pause == PauseWaiting;
+    default: return 0;
+    }
+}
+
+static int32_t CurrentActivity(void) {
+    switch (s.state) {
+    case MenuStart:
+    case MenuDraw:
+    case MenuInput:
+    case PackDoneStart:
+    case PackDoneDraw:
+    case PackDoneWait: return ActivityMenu;
+    case Playing: return Pause == PauseOff ? ActivityPlaying : ActivityLevel;
+    default: return ActivityLevel;
+    }
+}
+
+static void NoteActivity(void) {
+    static int32_t noted = -1;
+    int32_t activity = CurrentActivity();
+    if (activity == noted) return;
+    noted = activity;
+    SysNoteActivity(activity);
+}
+
 void EventLoop(void) {
     InitResources();
     CheckSavedPack();
     FrmMainInit();
     EventRecord event;
     do {
-        int32_t wait = (s.state == Playing && Pause == 0) ? 0 : 3;
-        EvtGetEvent(&event, wait);
+        NoteActivity();
+        EvtGetEvent(&event, WaitsForInput() ? EVT_WAIT_FOREVER : 0);
         if (event.kind == EventKeyDown && KeyPauses(event.keyChar)) FrmMainPause();
         FrmMainEvent(&event);
     } while (event.kind != EventAppStop);

@@ -89,6 +89,9 @@ static int EventDescriptor(void) {
 static int connectionQuiet;
 static uint32_t lastPump;
 enum { PUMP_INTERVAL_MS = 1000 };
+// A wait for ever still ends at the next pump: a stop signal that came just
+// before the wait began is then seen within a second.
+static uint32_t Bounded(uint32_t timeout) { return timeout < PUMP_INTERVAL_MS ? timeout : uint32_t(PUMP_INTERVAL_MS); }
 
 static int TakeEvent(SDL_Event *raw) {
     uint32_t now = SDL_GetTicks();
@@ -100,6 +103,7 @@ static int TakeEvent(SDL_Event *raw) {
 }
 
 int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
+    timeout = Bounded(timeout);
     uint32_t start = SDL_GetTicks();
     SDL_Event raw;
     for (;;) {
@@ -123,6 +127,8 @@ int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
 }
 
 uint32_t DeviceTicks(void) { return SDL_GetTicks(); }
+// Nothing to keep awake: SDL holds the desktop's screen saver off itself.
+void DeviceNoteActivity(int32_t) {}
 void DeviceSleep(uint32_t ms) { SDL_Delay(ms); }
 
 void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -106,7 +106,8 @@ static void TranslateEvent(const DeviceEvent &raw, EventRecord *event) {
 void EvtGetEvent(EventRecord *event, int32_t timeout) {
     event->kind = EventNil;
     DeviceEvent raw;
-    if (DeviceWaitEvent(&raw, timeout > 0 ? uint32_t(timeout) : 0)) TranslateEvent(raw, event);
+    uint32_t wait = timeout == EVT_WAIT_FOREVER ? DEVICE_WAIT_FOREVER : timeout > 0 ? uint32_t(timeout) : 0;
+    if (DeviceWaitEvent(&raw, wait)) TranslateEvent(raw, event);
 }
 
 uint32_t KeyCurrentState(void) { return Key; }
@@ -120,6 +121,8 @@ uint32_t SysTaskDelay(uint32_t ticks) {
     DeviceSleep(ticks);
     return 0;
 }
+
+void SysNoteActivity(int32_t activity) { DeviceNoteActivity(activity); }
 
 // ---- files --------------------------------------------------------------------
 

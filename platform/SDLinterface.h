@@ -52,6 +52,9 @@ struct EventRecord {
     uint16_t keyChar;
 };
 
+// Waits up to timeout ticks for an event; EVT_WAIT_FOREVER waits for the next
+// one with no deadline.
+enum { EVT_WAIT_FOREVER = -1 };
 void EvtGetEvent(EventRecord *event, int32_t timeout);
 uint32_t KeyCurrentState(void);
 extern uint32_t Key;
@@ -60,6 +63,10 @@ extern uint32_t Key;
 uint32_t TimGetTicks(void);
 uint32_t SysTicksPerSecond(void);
 uint32_t SysTaskDelay(uint32_t ticks);
+// What the game is doing, for a platform that keeps the screen awake in play or
+// updates itself only outside a level.
+enum { ActivityMenu = 0, ActivityLevel = 1, ActivityPlaying = 2 };
+void SysNoteActivity(int32_t activity);
 
 FILE *fdiropen(const char *name, const char *mode);
 // Builds directory + name into path; 0 when it does not fit.

@@ -27,13 +27,17 @@ struct DeviceEvent {
     int32_t button;    // button events: 1 left, 2 middle, 3 right, 4 to 7 the wheels
 };
 
-// Takes one pending event; when none is pending, waits up to timeout ms for one.
+// Takes one pending event; when none is pending, waits up to timeout ms for one,
+// or with DEVICE_WAIT_FOREVER until one comes (a backend may return 0 earlier).
 // Returns 1 with *event filled, 0 when none came.
+enum : uint32_t { DEVICE_WAIT_FOREVER = 0xFFFFFFFFu };
 int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout);
 uint32_t DeviceTicks(void);
 void DeviceSleep(uint32_t ms);
 // The screen area (device pixels) now holds new pixels: show it.
 void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height);
+// The game's activity changed (the Activity codes of SDLinterface.h).
+void DeviceNoteActivity(int32_t activity);
 
 // Start-up steps both backends share.
 // LocalDirectory from the executable's full path, the track-pack folder beside

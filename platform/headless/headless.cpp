@@ -27,6 +27,11 @@ enum { KEPT_REFRESHES = 64 };
 HeadlessRect refreshes[KEPT_REFRESHES];
 int refreshCount;
 void (*idleHook)(void);
+int32_t noted = -1;       // the game's activity
+uint32_t lastWait;        // the timeout of its last wait for an event
+// A wait for ever with nothing scripted lets this much virtual time pass, so a
+// driver's idle hook runs again, as often as when the menus polled.
+enum { IDLE_WAIT_MS = 3 };
 
 enum { CLOCK_READ_MICROS = 50 };
 
@@ -43,8 +48,11 @@ void AdvanceTo(uint32_t tick) {
 // ---- the backend ------------------------------------------------------------------
 
 int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
+    lastWait = timeout;
     if (script.empty() && idleHook) idleHook();
-    uint32_t deadline = Now() + timeout;
+    uint32_t deadline = timeout != DEVICE_WAIT_FOREVER ? Now() + timeout
+                        : script.empty()               ? Now() + IDLE_WAIT_MS
+                                                       : script.front().atTick;
     if (script.empty() || script.front().atTick > deadline) {
         AdvanceTo(deadline);
         return 0;
@@ -62,6 +70,8 @@ uint32_t DeviceTicks(void) {
 }
 
 void DeviceSleep(uint32_t ms) { nowMicros += uint64_t(ms) * 1000; }
+
+void DeviceNoteActivity(int32_t activity) { noted = activity; }
 
 void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height) {
     refreshedPixels += uint64_t(width) * uint64_t(height);
@@ -88,6 +98,8 @@ void HeadlessStart(const char *directory, const char *dataDirectory) {
     refreshedPixels = 0;
     refreshCount = 0;
     idleHook = 0;
+    noted = -1;
+    lastWait = 0;
     PaintStrips();
 }
 
@@ -132,6 +144,8 @@ void HeadlessQuit(void) {
 
 void HeadlessClearEvents(void) { script.clear(); }
 int HeadlessPendingEvents(void) { return int(script.size()); }
+int32_t HeadlessActivity(void) { return noted; }
+uint32_t HeadlessLastWait(void) { return lastWait; }
 void HeadlessSetIdleHook(void (*hook)(void)) { idleHook = hook; }
 uint16_t *HeadlessScreen(void) { return screenPixels; }
 uint64_t HeadlessRefreshedPixels(void) { return refreshedPixels; }

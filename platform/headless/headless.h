@@ -27,6 +27,12 @@ void HeadlessQuit(void);                                // as closing the window
 void HeadlessClearEvents(void);
 int HeadlessPendingEvents(void);
 
+// The activity the game noted last (the Activity codes of SDLinterface.h), -1
+// before any since the start, and the timeout of the game's last wait for an
+// event (DEVICE_WAIT_FOREVER for none).
+int32_t HeadlessActivity(void);
+uint32_t HeadlessLastWait(void);
+
 // Called whenever the queue is empty and the game waits for an event: a driver
 // can queue the next events there (the level checker plays levels this way).
 void HeadlessSetIdleHook(void (*hook)(void));

@@ -13,24 +13,8 @@ enum { SPINNING_READS = 3 };
 static uint32_t lastTick;
 static int sameReads;
 
-// The frame pacing waits for its deadline in one-tick sleeps, then spins on the
-// clock through the last ticks. Every sleep costs the page a browser timer, and
-// a timer's wake-up is most of what a waiting page spends; such a run of sleeps
-// lasts about as long from one frame to the next. So the first sleep of a run
-// lasts as long as the last run that ended in a spin, less a margin for the
-// frame's work to grow, and the rest sleep the ticks they ask for. A run that
-// ends otherwise (a wait for an event, a stop) teaches nothing.
-enum { RUN_MARGIN_MS = 5 };
-
-static int inRun;
-static uint32_t runStart;
-static uint32_t lastRunLength;
-
-static void EndRun(uint32_t now, int spinning) {
-    if (!inRun) return;
-    inRun = 0;
-    lastRunLength = spinning ? now - runStart : 0;
-}
+// A wait with no deadline still ends this often, to keep the sound fed.
+enum { IDLE_POLL_MS = 3 };
 
 static int TakeEvent(DeviceEvent *event) {
     int32_t fields[7];
@@ -40,8 +24,8 @@ static int TakeEvent(DeviceEvent *event) {
 }
 
 int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
+    if (timeout == DEVICE_WAIT_FOREVER) timeout = IDLE_POLL_MS;
     uint32_t start = web_ticks();
-    EndRun(start, 0);
     for (;;) {
         WebPumpSound();
         if (TakeEvent(event)) return 1;
@@ -60,7 +44,6 @@ uint32_t DeviceTicks(void) {
         lastTick = now;
         sameReads = 0;
     } else if (++sameReads >= SPINNING_READS) {
-        EndRun(now, 1);
         WebPumpSound();
         web_yield();
         sameReads = 0;
@@ -69,15 +52,12 @@ uint32_t DeviceTicks(void) {
 }
 
 void DeviceSleep(uint32_t ms) {
-    if (!inRun) {
-        inRun = 1;
-        runStart = web_ticks();
-        if (lastRunLength > ms + RUN_MARGIN_MS) ms = lastRunLength - RUN_MARGIN_MS;
-    }
     WebPumpSound();
     web_wait(ms, 0);
     sameReads = 0;
 }
+
+void DeviceNoteActivity(int32_t) {}
 
 // The canvas takes bytes R, G, B, A.
 static const ChannelShifts CANVAS_SHIFTS = {0, 8, 16};

@@ -81,6 +81,56 @@ TEST_F(LifecycleTest, PauseStopsTheClockAndItsChoicesWork) {
     EXPECT_EQ(overlay, "continue");
 }
 
+// Where nothing moves until a tap, the game waits with no deadline; it tells the
+// platform whether a level is on screen and whether it moves.
+TEST_F(LifecycleTest, TheGameWaitsForEverOnlyWhereNothingMovesAndNotesItsActivity) {
+    PrepareWith({LevelBytes(Ring())});
+    struct Seen {
+        int32_t activity;
+        uint32_t wait;
+    };
+    std::vector<Seen> seen;
+    auto note = [&] { seen.push_back({HeadlessActivity(), HeadlessLastWait()}); };
+    int waitsPaused = 0;
+    RunScript({{[] { return s.state == MenuInput; },
+                [&] {
+                    note();
+                    HeadlessTap(80, 125);
+                }},
+               {[] { return s.state == Playing && Offscreen && s.timeLeft < 390; },
+                [&] {
+                    note();
+                    HeadlessKeyDown('p');
+                }},
+               {[] { return Pause == 1; }, [&] { waitsPaused = ScriptWaits(); }},
+               {[&] { return ScriptWaits() > waitsPaused + 3; },
+                [&] {
+                    note();
+                    PenDownAt(80, 85);   // "continue"
+                }},
+               {[] { return Pause == 0 && s.timeLeft < 380; },
+                [&] {
+                    note();
+                    HeadlessPenDown(100, 10);   // the top strip pauses
+                }},
+               {[] { return Pause == 1; }, [] { PenDownAt(80, 105); }},   // "exit"
+               {[] { return s.state == MenuInput; },
+                [&] {
+                    note();
+                    HeadlessQuit();
+                }}});
+    const std::vector<Seen> expected = {{ActivityMenu, DEVICE_WAIT_FOREVER},
+                                        {ActivityPlaying, 0},
+                                        {ActivityLevel, DEVICE_WAIT_FOREVER},
+                                        {ActivityPlaying, 0},
+                                        {ActivityMenu, DEVICE_WAIT_FOREVER}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (size_t i = 0; i < seen.size(); i++) {
+        EXPECT_EQ(seen[i].activity, expected[i].activity) << "moment " << i;
+        EXPECT_EQ(seen[i].wait, expected[i].wait) << "moment " << i;
+    }
+}
+
 // The key comes while the level's first frame has not drawn the board yet.
 TEST_F(LifecycleTest, APauseAskedBeforeTheBoardIsDrawnOpensOnTheNextFrame) {
     PrepareWith({LevelBytes(Ring())});
