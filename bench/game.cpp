@@ -15,6 +15,7 @@
 
 #include "game/FrmMain.h"
 #include "game/GameState.h"
+#include "game/Step.h"
 #include "platform/headless/headless.h"
 #include "platform/video.h"
 #include "resources/resources.h"
@@ -75,7 +76,7 @@ void SetUpRings(int cars) {
     for (int slot = 0; s.carCount < cars; slot++)
         for (int kind = 0; kind < CAR_KINDS && s.carCount < cars; kind++) {
             Slot place = RingSlots(RingOrigin[kind][0], RingOrigin[kind][1])[size_t(slot)];
-            NewCar(place.column, place.row, place.direction, kind);
+            StepAddCar(&s, place.column, place.row, place.direction, kind);
         }
     s.state = Playing;
     Pause = 0;

@@ -40,13 +40,11 @@ enum HandlerEnd { EndNow, EndWithUpdate, EndSameEvent };
 typedef HandlerEnd (*StateHandler)(EventRecord *event);
 
 // ---- play -------------------------------------------------------------------
-void NewCar(int32_t column, int32_t row, int32_t direction, int32_t kind);
-void DelCar(int32_t index);
 // The level selected in the current pack, or null when there is none to play.
 const uint8_t *SelectedLevelData(void);
 HandlerEnd FrmMainLevelStart(EventRecord *event);
 HandlerEnd FrmMainPlaying(EventRecord *event);
-// One frame of play: the tap, the cars, the clock and the waves, then the pacing.
+// One frame of play: the step of the rules, its drawing and sounds, then the pacing.
 void FrmMainPlayFrame(EventRecord *event);
 
 // ---- screens ------------------------------------------------------------------
@@ -76,8 +74,6 @@ void DrawLevel(void);
 void DrawScore(void);
 void DrawInt(uint32_t value, int32_t x, int32_t y);
 void DrawTimeBar(uint32_t width);
-// Time bar width in pixels, 32 at a level's start down to 0.
-uint32_t TimeBarWidth(void);
 void AddRect(int32_t column, int32_t row);
 void FrmMainUpdate(void);
 

@@ -2,6 +2,7 @@
 #include "game/FrmMain.h"
 
 #include "game/GameState.h"
+#include "game/Step.h"
 #include "gif/giflib.h"
 #include "platform/video.h"
 #include "resources/resources.h"
@@ -45,8 +46,6 @@ void DrawScore(void) {
     LoadFont(0);
 }
 
-uint32_t TimeBarWidth(void) { return (uint32_t(s.timeLeft) * 8 + 7) / s.timeLimit; }
-
 void DrawTimeBar(uint32_t width) {
     int32_t w = int32_t(width);
     uint16_t colour = w > 16 ? RGB_Color(0, 255, 0)
@@ -74,7 +73,7 @@ void DrawLevel(void) {
         }
     }
     UpdateRectNB = 0;
-    DrawTimeBar(TimeBarWidth());
+    DrawTimeBar(StepTimeBarWidth(&s));
     DrawScore();
     _VideoFlip(0, LOGICAL_SIZE, Offscreen);
 }
@@ -117,7 +116,7 @@ static void DrawMarkedDepots(void) {
             if (tile < DepotFirst) continue;
             int32_t timer = s.waveTimer[(tile - DepotFirst) / 4];
             BitmapRecord *bitmap = BG[tile];
-            if (bitmap && timer <= 10 && (timer & 2))
+            if (bitmap && timer <= WARN_FRAMES && (timer & 2))
                 _WinDrawRevBitmap(bitmap, CellX(column), CellY(row));
             else
                 DrawPicture(bitmap, CellX(column), CellY(row));

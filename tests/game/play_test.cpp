@@ -3,6 +3,7 @@
 // frame update draws and copies.
 #include <vector>
 
+#include "game/Step.h"
 #include "game_fixture.h"
 #include "platform/headless/headless.h"
 #include "platform/video.h"
@@ -24,7 +25,7 @@ protected:
     }
 
     int32_t Inject(int kind, int direction, int x, int y) {
-        NewCar(0, 0, direction, kind);
+        StepAddCar(&s, 0, 0, direction, kind);
         int32_t car = s.carCount - 1;
         s.carX[car] = x;
         s.carY[car] = y;

@@ -13,17 +13,11 @@
 
 namespace {
 
-class Checker : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(PlayStart(VANTOREL_BUILD_DIR)); }
-    static void TearDownTestSuite() { PlayStop(); }
-};
-
 // A clockwise ring for kind 0 whose left side runs up through a crossing that
 // starts closed to it: one car, which waits there until the crossing is tapped.
 const std::vector<std::string> kClosedRing = {"r-b---7", "|.....|", "H.....|", "|.....|", "L-----J"};
 
-TEST_F(Checker, ACarWaitsAtAClosedCrossingUntilItIsTapped) {
+TEST(Checker, ACarWaitsAtAClosedCrossingUntilItIsTapped) {
     const CompiledLevel level = LevelFromRows("time 20\ncars 0 1 10\n", kClosedRing);
     const PlayResult untapped = PlayLevel(level.bytes, {});
     EXPECT_EQ(untapped.ending, Ending::TimeUp);
@@ -38,9 +32,9 @@ TEST_F(Checker, ACarWaitsAtAClosedCrossingUntilItIsTapped) {
     EXPECT_EQ(PlayLevel(level.bytes, {{150, 1, 2}}).ending, Ending::TimeUp);
 }
 
-TEST_F(Checker, AReactingPlayerOpensTheCrossingForTheWaitingCar) {
+TEST(Checker, AReactingPlayerOpensTheCrossingForTheWaitingCar) {
     const CompiledLevel level = LevelFromRows("time 20\ncars 0 1 10\n", kClosedRing);
-    const PlayResult result = PlayReacting(level.bytes);
+    const PlayResult result = PlayReacting(level.bytes, 0);
     EXPECT_EQ(result.ending, Ending::Won);
     // It taps in the frame the car comes to stand in front of the crossing,
     // before the car moves on: the car never stops.
@@ -50,7 +44,7 @@ TEST_F(Checker, AReactingPlayerOpensTheCrossingForTheWaitingCar) {
     EXPECT_EQ(PlayLevel(open.bytes, {}).frames, result.frames);
 }
 
-TEST_F(Checker, SearchFindsTheTapAndItsScheduleReplays) {
+TEST(Checker, SearchFindsTheTapAndItsScheduleReplays) {
     const CompiledLevel level = LevelFromRows("time 20\ncars 0 2 30\n", kClosedRing);
     const SearchResult result = SearchSchedule(level.bytes, kPlayerHand, SearchOptions{});
     ASSERT_TRUE(result.won);
@@ -66,7 +60,7 @@ TEST_F(Checker, SearchFindsTheTapAndItsScheduleReplays) {
     EXPECT_EQ(replay.framesLeft, result.play.framesLeft);
 }
 
-TEST_F(Checker, SearchGivesUpOnALevelNoTapCanSave) {
+TEST(Checker, SearchGivesUpOnALevelNoTapCanSave) {
     // Two kinds cross twice on crossings nobody controls; their first cars
     // leave together three cells before the first one and meet in it.
     const CompiledLevel level = LevelFromRows("time 20\ncars 0 1 10\ncars 1 1 10\n",
@@ -78,7 +72,7 @@ TEST_F(Checker, SearchGivesUpOnALevelNoTapCanSave) {
     EXPECT_EQ(PlayLevel(level.bytes, {}).ending, Ending::Crash);
 }
 
-TEST_F(Checker, ReportsAStaleOrLosingScheduleAndWhatALevelLacks) {
+TEST(Checker, ReportsAStaleOrLosingScheduleAndWhatALevelLacks) {
     const std::string text = "title Ring\ntime 20\ncars 0 1 10\nboard\n"
                              "r-b---7...\n|.....|...\nH.....|...\n|.....|...\nL-----J...\n"
                              "..........\n..........\n..........\n..........\n";
@@ -109,7 +103,7 @@ TEST_F(Checker, ReportsAStaleOrLosingScheduleAndWhatALevelLacks) {
     EXPECT_EQ(broken.failure, "ring.lvl:1:6: 0 is out of range 1..255");
 }
 
-TEST_F(Checker, TooTightATimeLimitIsAProblem) {
+TEST(Checker, TooTightATimeLimitIsAProblem) {
     // A ring won in 180 frames: 5 x 40 frames leave too little over.
     const std::string text = "time 5\ncars 0 1 10\nboard\n"
                              "r-b----7..\n|......|..\nH......|..\n|......|..\nL------J..\n"
@@ -128,7 +122,7 @@ TEST_F(Checker, TooTightATimeLimitIsAProblem) {
 
 // Every kept schedule wins, and a person's hand can play it: the default
 // pack's first levels for beginners, the rest and the sample packs for players.
-TEST_F(Checker, EveryShippedLevelIsWonByItsScheduleAsAHandPlaysIt) {
+TEST(Checker, EveryShippedLevelIsWonByItsScheduleAsAHandPlaysIt) {
     const std::vector<std::string> defaults = DefaultLevelFiles();
     EXPECT_EQ(defaults.size(), 18u);
     std::vector<std::string> files = defaults;

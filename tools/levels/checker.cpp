@@ -89,7 +89,7 @@ bool CheckLevel(const std::string &file, const std::string &text, const std::str
     check->untapped = PlayLevel(check->level.bytes, {});
     if (check->untapped.ending == Ending::Won) check->problems.push_back("won without a tap");
     Schedule reactingTaps;
-    check->reacting = PlayReacting(check->level.bytes, &reactingTaps);
+    check->reacting = PlayReacting(check->level.bytes, 0, &reactingTaps);
     std::vector<std::string> keptProblems;
     std::swap(keptProblems, check->problems);
     check->won = ReplayKept(scheduleText, check);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hand.h"
+#include "hand_rule.h"
 #include "play.h"
 
 // A level's time limit must leave this share of it unused when the checker's
@@ -42,7 +42,7 @@ struct LevelCheck {
 // The schedule file kept beside a level file.
 std::string SchedulePath(const std::string &levelPath);
 
-// Needs PlayStart. Returns false only when the text does not compile.
+// Returns false only when the text does not compile.
 bool CheckLevel(const std::string &file, const std::string &text, const std::string &scheduleText,
                 const CheckOptions &options, LevelCheck *check);
 

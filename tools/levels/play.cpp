@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 #include "game/FrmMain.h"
 #include "game/GameState.h"
+#include "game/Step.h"
 #include "platform/headless/headless.h"
 #include "resources/resources.h"
 
@@ -75,129 +77,78 @@ const char *EndingName(Ending ending) {
     return "stuck";
 }
 
-namespace {
-
-void DrawNothing(BitmapRecord *, int32_t, int32_t) {}
-void UpdateNothing(WindowRecord *, const RectangleRecord *, int32_t) {}
-void FlipNothing(int32_t, int32_t, WindowRecord *) {}
-
-}  // namespace
-
-LevelInPlay::LevelInPlay(const LevelBytes &level)
-    : bytes_(level), archived_(Lvl_[0][0].data), drawBitmap_(_WinDrawBitmap), drawRevBitmap_(_WinDrawRevBitmap),
-      updateRectangles_(_UpdateRectangles), videoFlip_(_VideoFlip) {
-    _WinDrawBitmap = DrawNothing;
-    _WinDrawRevBitmap = DrawNothing;
-    _UpdateRectangles = UpdateNothing;
-    _VideoFlip = FlipNothing;
-    Lvl_[0][0].data = bytes_.data();
-    s.pack = 0;
-    Level[0] = 0;
-    s.score = 0;
-    Pause = 0;
-    s.state = LevelStart;
-    EventRecord event = {};
-    FrmMainEvent(&event);
-    FrmMainEvent(&event);
+GameState LevelStartState(const LevelBytes &level) {
+    GameState game{};
+    StepLoadLevel(&game, level.data());
+    return game;
 }
 
-LevelInPlay::~LevelInPlay() {
-    Lvl_[0][0].data = archived_;
-    _WinDrawBitmap = drawBitmap_;
-    _WinDrawRevBitmap = drawRevBitmap_;
-    _UpdateRectangles = updateRectangles_;
-    _VideoFlip = videoFlip_;
+int PlayedFrames() { return StepFramesPlayed(&s); }
+
+void PlayFrame(GameState *game, const Tap *tap) {
+    StepFrame(game, tap ? tap->column : STEP_NO_CELL, tap ? tap->row : STEP_NO_CELL, 0);
 }
 
-int PlayedFrames() { return int(s.timeLimit) * 4 - s.timeLeft; }
-
-void PlayFrame(const Tap *tap) {
-    EventRecord event = {};
-    if (tap) {
-        event.kind = EventPenDown;
-        event.penX = int16_t(TapPenX(*tap));
-        event.penY = int16_t(TapPenY(*tap));
-    }
-    FrmMainEvent(&event);
-}
-
-Ending EndingOf(int32_t state) {
-    switch (state) {
-    case Playing: return Ending::Stuck;
-    case Crash:
-    case CrashWait: return Ending::Crash;
-    case GameOver: return s.timeLeft == 0 ? Ending::TimeUp : Ending::Crash;
+Ending EndingOf(const GameState &game) {
+    switch (game.state) {
     case LevelDone: return Ending::Won;
+    case Crash: return Ending::Crash;
+    case GameOver: return Ending::TimeUp;
     default: return Ending::Stuck;
     }
 }
 
-PlayResult Result() { return {EndingOf(s.state), PlayedFrames(), s.timeLeft}; }
+PlayResult Result(const GameState &game) { return {EndingOf(game), StepFramesPlayed(&game), game.timeLeft}; }
 
 namespace {
 
-// Plays on from s to the end, tapping as the schedule says from tap `next` on;
-// each frame's starting record goes to `frames` when it is given.
-PlayResult PlayOn(const Schedule &schedule, size_t next, std::vector<GameState> *frames) {
-    while (s.state == Playing) {
-        if (frames) frames->push_back(s);
-        const Tap *tap = next < schedule.size() && schedule[next].frame == PlayedFrames() ? &schedule[next++] : 0;
-        PlayFrame(tap);
+// Plays the game on to its end, tapping as the schedule says from tap `next`
+// on; each frame's starting record goes to `frames` when it is given.
+PlayResult PlayOn(GameState game, const Schedule &schedule, size_t next, std::vector<GameState> *frames) {
+    while (game.state == Playing) {
+        if (frames) frames->push_back(game);
+        const Tap *tap =
+            next < schedule.size() && schedule[next].frame == StepFramesPlayed(&game) ? &schedule[next++] : 0;
+        PlayFrame(&game, tap);
     }
-    return Result();
+    return Result(game);
 }
 
 }  // namespace
 
 PlayResult PlayLevel(const LevelBytes &level, const Schedule &schedule) {
-    LevelInPlay play(level);
-    return PlayOn(schedule, 0, 0);
+    return PlayOn(LevelStartState(level), schedule, 0, 0);
 }
 
-Recording::Recording(const LevelBytes &level, const Schedule &schedule) : play_(level), schedule_(schedule) {
-    result_ = PlayOn(schedule, 0, &frames_);
+Recording::Recording(const LevelBytes &level, const Schedule &schedule) : schedule_(schedule) {
+    result_ = PlayOn(LevelStartState(level), schedule, 0, &frames_);
 }
 
 PlayResult Recording::Replay(const Schedule &schedule, int from) const {
     if (from >= int(frames_.size())) return result_;
-    s = frames_[size_t(std::max(from, 0))];
+    const GameState &start = frames_[size_t(std::max(from, 0))];
     size_t next = 0;
-    while (next < schedule.size() && schedule[next].frame < PlayedFrames()) next++;
-    return PlayOn(schedule, next, 0);
+    while (next < schedule.size() && schedule[next].frame < StepFramesPlayed(&start)) next++;
+    return PlayOn(start, schedule, next, 0);
 }
 
 namespace {
 
-constexpr int kColumnStep[4] = {0, 1, 0, -1};
-constexpr int kRowStep[4] = {-1, 0, 1, 0};
-
-bool Closed(int tile, int direction) {
-    const bool vertical = direction == DirUp || direction == DirDown;
-    return (tile == CrossingOpenH && vertical) || (tile == CrossingOpenV && !vertical);
-}
-
-bool CellEmpty(int column, int row) {
-    for (int i = 0; i < s.carCount; i++)
-        if (std::abs(s.carX[i] - column * CELL_SIZE) < CELL_SIZE && std::abs(s.carY[i] - row * CELL_SIZE) < CELL_SIZE)
+bool CellEmpty(const GameState &game, int cell) {
+    const int column = cell % BOARD_COLUMNS, row = cell / BOARD_COLUMNS;
+    for (int i = 0; i < game.carCount; i++)
+        if (std::abs(game.carX[i] - column * CELL_SIZE) < CELL_SIZE &&
+            std::abs(game.carY[i] - row * CELL_SIZE) < CELL_SIZE)
             return false;
     return true;
 }
 
-bool CrossingAhead(const GameState &game, int car, int *column, int *row) {
-    if (game.carX[car] % CELL_SIZE || game.carY[car] % CELL_SIZE) return false;
-    const int direction = game.carDir[car];
-    *column = game.carX[car] / CELL_SIZE + kColumnStep[direction];
-    *row = game.carY[car] / CELL_SIZE + kRowStep[direction];
-    if (*column < 0 || *column >= BOARD_COLUMNS || *row < 0 || *row >= BOARD_ROWS) return false;
-    return Closed(game.board[*row * BOARD_COLUMNS + *column], direction);
-}
-
 // The crossing a car stands waiting in front of, with nobody inside it.
-bool CrossingToOpen(Tap *tap) {
-    for (int i = 0; i < s.carCount; i++) {
-        int column, row;
-        if (!CrossingAhead(s, i, &column, &row) || !CellEmpty(column, row)) continue;
-        *tap = {PlayedFrames(), column, row};
+bool CrossingToOpen(const GameState &game, Tap *tap) {
+    for (int i = 0; i < game.carCount; i++) {
+        const int cell = StepWaitsAt(&game, i);
+        if (cell == STEP_NO_CELL || !CellEmpty(game, cell)) continue;
+        *tap = {StepFramesPlayed(&game), cell % BOARD_COLUMNS, cell / BOARD_COLUMNS};
         return true;
     }
     return false;
@@ -205,20 +156,18 @@ bool CrossingToOpen(Tap *tap) {
 
 }  // namespace
 
-bool CarWaits(const GameState &game, int car) {
-    int column, row;
-    return CrossingAhead(game, car, &column, &row);
-}
-
-PlayResult PlayReacting(const LevelBytes &level, Schedule *taps) {
-    LevelInPlay play(level);
-    while (s.state == Playing) {
-        Tap tap;
-        const bool tapped = CrossingToOpen(&tap);
-        if (tapped && taps) taps->push_back(tap);
-        PlayFrame(tapped ? &tap : 0);
+PlayResult PlayReacting(const LevelBytes &level, int delay, Schedule *taps) {
+    GameState game = LevelStartState(level);
+    std::optional<Tap> coming;   // seen, not yet landed
+    while (game.state == Playing) {
+        Tap seen;
+        if (!coming && CrossingToOpen(game, &seen)) coming = Tap{seen.frame + delay, seen.column, seen.row};
+        const bool lands = coming && coming->frame == StepFramesPlayed(&game);
+        if (lands && taps) taps->push_back(*coming);
+        PlayFrame(&game, lands ? &*coming : 0);
+        if (lands) coming.reset();
     }
-    return Result();
+    return Result(game);
 }
 
 uint32_t LevelHash(const LevelBytes &level) {

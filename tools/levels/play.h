@@ -1,12 +1,12 @@
-// Playing levels through the game's own event handler on the headless
-// platform: one call of FrmMainEvent is one frame, a tap is a pen down.
+// Playing levels by the game's own rules on game records: one step is one
+// frame, a tap is the cell it lands on. PlayStart's headless game serves the
+// tools that play through the game's screens.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "game/GameState.h"
-#include "platform/video.h"
 #include "level_text.h"
 
 struct Tap {
@@ -39,16 +39,21 @@ bool PlayStart(const std::string &directory);
 // Releases what PlayStart loaded, and its folder.
 void PlayStop();
 
+// The level's game at its first frame of play, as the game loads it.
+GameState LevelStartState(const LevelBytes &level);
+
 // Plays the level to its end, tapping as the schedule says.
 PlayResult PlayLevel(const LevelBytes &level, const Schedule &schedule);
 
-// Plays the level as a player who only reacts: whenever a car waits in front of
-// a closed crossing that no car is inside, that crossing is tapped. A level
-// this player wins asks for no planning. The taps made go to *taps if given.
-PlayResult PlayReacting(const LevelBytes &level, Schedule *taps = 0);
+// A person sees a car come to wait about 250 ms before the tap lands.
+constexpr int kReactionFrames = 5;
 
-// Whether the car stands in front of a crossing closed to it.
-bool CarWaits(const GameState &game, int car);
+// Plays the level as a player who only reacts: whenever a car waits in front of
+// a closed crossing that no car is inside, that crossing is tapped `delay`
+// frames later; the player watches for the next one once the tap has landed.
+// A level this player wins asks for no planning. The taps made go to *taps if
+// given.
+PlayResult PlayReacting(const LevelBytes &level, int delay, Schedule *taps = 0);
 
 // The logical pen position of a tap on a cell: its centre.
 int TapPenX(const Tap &tap);
@@ -56,32 +61,17 @@ int TapPenY(const Tap &tap);
 
 const char *EndingName(Ending ending);
 
-// The pieces a search is made of. While it lives, the level stands in the
-// default pack's first place, loaded, ready for its first frame; pictures are
-// not put on the screen meanwhile, since the play does not depend on them.
-class LevelInPlay {
-public:
-    explicit LevelInPlay(const LevelBytes &level);
-    ~LevelInPlay();
-    LevelInPlay(const LevelInPlay &) = delete;
-    LevelInPlay &operator=(const LevelInPlay &) = delete;
-
-private:
-    LevelBytes bytes_;
-    uint8_t *archived_;
-    void (*drawBitmap_)(BitmapRecord *, int32_t, int32_t);
-    void (*drawRevBitmap_)(BitmapRecord *, int32_t, int32_t);
-    void (*updateRectangles_)(WindowRecord *, const RectangleRecord *, int32_t);
-    void (*videoFlip_)(int32_t, int32_t, WindowRecord *);
-};
-int PlayedFrames();              // frames of play so far
-void PlayFrame(const Tap *tap);  // one frame, with a pen down on the tap's cell or none
-Ending EndingOf(int32_t state);  // Stuck while the level runs
-PlayResult Result();
+// Frames of play so far in the game's own record s, for the tools that play
+// through the game.
+int PlayedFrames();
+// One frame of the game by the rules, with a tap on the tap's cell or none.
+void PlayFrame(GameState *game, const Tap *tap);
+Ending EndingOf(const GameState &game);   // Stuck while the level runs
+PlayResult Result(const GameState &game);
 
 // One game kept frame by frame, so that a schedule that differs from its own
 // only from some frame on is played from there, not from the start: the game
-// record s is all the play depends on. The level stays in play while it lives.
+// record is all the play depends on.
 class Recording {
 public:
     Recording(const LevelBytes &level, const Schedule &schedule);
@@ -93,9 +83,8 @@ public:
     const GameState &frame(int index) const { return frames_[size_t(index)]; }
 
 private:
-    LevelInPlay play_;
     Schedule schedule_;
-    std::vector<GameState> frames_;   // s at the start of each frame
+    std::vector<GameState> frames_;   // the record at the start of each frame
     PlayResult result_;
 };
 

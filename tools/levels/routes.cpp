@@ -4,11 +4,10 @@
 #include <tuple>
 
 #include "game/GameState.h"
+#include "game/Step.h"
 
 namespace {
 
-constexpr int kColumnStep[4] = {0, 1, 0, -1};
-constexpr int kRowStep[4] = {-1, 0, 1, 0};
 constexpr const char *kDirectionName[4] = {"up", "right", "down", "left"};
 
 int Opposite(int direction) { return (direction + 2) % 4; }
@@ -21,23 +20,13 @@ uint8_t TileAt(const LevelBytes &level, int column, int row) {
     return level[size_t(LEVEL_TILES + row * BOARD_COLUMNS + column)];
 }
 
-// A curve's two open sides, as the direction a car moves when it enters from
-// the first and leaves by the second.
-struct Curve {
-    uint8_t code;
-    int in[2], out[2];
-};
-constexpr Curve kCurves[] = {
-    {CurveBottomRight, {DirUp, DirLeft}, {DirRight, DirDown}},
-    {CurveBottomLeft, {DirUp, DirRight}, {DirLeft, DirDown}},
-    {CurveTopLeft, {DirDown, DirRight}, {DirLeft, DirUp}},
-    {CurveTopRight, {DirDown, DirLeft}, {DirRight, DirUp}},
-};
+bool IsCurve(uint8_t tile) { return tile >= CurveBottomRight && tile <= CurveTopRight; }
 
 // The direction a car leaves the tile with, or -1 when the tile does not
-// join the side it came in by.
+// join the side it came in by. A car turns as the game turns it; a curve
+// that does not turn it was entered from a side it does not join.
 int DirectionThrough(uint8_t tile, int direction) {
-    bool horizontal = direction == DirLeft || direction == DirRight;
+    const bool horizontal = direction == DirLeft || direction == DirRight;
     switch (tile) {
     case TileStraightH: return horizontal ? direction : -1;
     case TileStraightV: return horizontal ? -1 : direction;
@@ -46,13 +35,9 @@ int DirectionThrough(uint8_t tile, int direction) {
     case TileCrossing: return direction;
     default: break;
     }
-    for (const Curve &curve : kCurves) {
-        if (curve.code != tile) continue;
-        for (int i = 0; i < 2; i++)
-            if (curve.in[i] == direction) return curve.out[i];
-        return -1;
-    }
-    return -1;
+    if (!IsCurve(tile)) return -1;
+    const int turned = StepTurn(tile, direction);
+    return turned == direction ? -1 : turned;
 }
 
 Route Trace(const LevelBytes &level, int column, int row) {
@@ -62,8 +47,8 @@ Route Trace(const LevelBytes &level, int column, int row) {
     // Every tile turns distinct incoming directions into distinct outgoing ones,
     // so a route that does not stop comes back to its own depot: it ends.
     for (;;) {
-        column += kColumnStep[direction];
-        row += kRowStep[direction];
+        column += StepColumn[direction];
+        row += StepRow[direction];
         const std::string where = " at " + CellName(column, row);
         if (column < 0 || column >= BOARD_COLUMNS || row < 0 || row >= BOARD_ROWS) {
             route.problem = "leaves the board" + where;
@@ -133,7 +118,7 @@ std::vector<std::string> RouteProblems(const LevelBytes &level) {
     for (const Route &route : routes) {
         if (!route.problem.empty()) problems.push_back(RouteName(route) + " " + route.problem);
         const int direction = (TileAt(level, route.column, route.row) - DepotFirst) % 4;
-        const int column = route.column + kColumnStep[direction], row = route.row + kRowStep[direction];
+        const int column = route.column + StepColumn[direction], row = route.row + StepRow[direction];
         if (column < 0 || column >= BOARD_COLUMNS || row < 0 || row >= BOARD_ROWS) continue;
         const uint8_t ahead = TileAt(level, column, row);
         // A car held there is set back onto its own depot and delivered at once.

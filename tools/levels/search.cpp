@@ -1,12 +1,12 @@
 #include "search.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <tuple>
 #include <unordered_set>
 
 #include "game/GameState.h"
+#include "game/Step.h"
 #include "routes.h"
 
 namespace {
@@ -218,14 +218,13 @@ int ShadowOffset(int shadow, size_t tap, const HandRule &rule) {
 // Plays the shadow's game `frames` frames on, landing its pending taps; two
 // that fall in one frame land one frame apart.
 void PlayShadow(Shadow *shadow, int frames, int64_t *framesPlayed) {
-    std::memcpy(&s, &shadow->state, sizeof s);
-    for (int frame = 0; frame < frames && s.state == Playing; frame++) {
-        const bool due = !shadow->pending.empty() && shadow->pending.front().frame <= PlayedFrames();
-        PlayFrame(due ? &shadow->pending.front() : 0);
+    GameState &game = shadow->state;
+    for (int frame = 0; frame < frames && game.state == Playing; frame++) {
+        const bool due = !shadow->pending.empty() && shadow->pending.front().frame <= StepFramesPlayed(&game);
+        PlayFrame(&game, due ? &shadow->pending.front() : 0);
         if (due) shadow->pending.erase(shadow->pending.begin());
         (*framesPlayed)++;
     }
-    std::memcpy(&shadow->state, &s, sizeof s);
 }
 
 void AddPending(Shadow *shadow, const Tap &tap) {
@@ -295,12 +294,12 @@ int64_t Rank(const Game &game, const Progress &progress) {
 std::vector<Schedule> BeamWins(const LevelBytes &level, const HandRule &rule, const SearchOptions &options,
                                int64_t *framesPlayed) {
     std::vector<Schedule> wins;
-    LevelInPlay play(level);
+    const GameState start = LevelStartState(level);
     const Progress progress(level);
-    const std::vector<Tap> crossings = Crossings(s);
+    const std::vector<Tap> crossings = Crossings(start);
     std::vector<Game> beam(1);
     beam[0].shadows.resize(size_t(kFixedShadows + options.randomShadows));
-    for (Shadow &shadow : beam[0].shadows) std::memcpy(&shadow.state, &s, sizeof s);
+    for (Shadow &shadow : beam[0].shadows) shadow.state = start;
     while (!beam.empty() && int(wins.size()) < options.winsTried) {
         std::vector<Game> next;
         std::unordered_set<uint64_t> seen;

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "hand.h"
+#include "hand_rule.h"
 #include "play.h"
 
 struct SearchOptions {

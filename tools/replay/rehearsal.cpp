@@ -11,6 +11,7 @@
 
 #include "game/FrmMain.h"
 #include "game/GameState.h"
+#include "game/Step.h"
 #include "game/main.h"
 #include "platform/headless/headless.h"
 #include "platform/video.h"
@@ -227,7 +228,7 @@ private:
     // What the frames played so far showed.
     void FrameShown(size_t frames) {
         if (out_->moves.size() >= frames) return;
-        out_->barAfter.resize(frames, int(TimeBarWidth()));
+        out_->barAfter.resize(frames, int(StepTimeBarWidth(&s)));
         std::vector<uint16_t> now = LogicalScreen();
         out_->moves.resize(frames, now != lastPicture_);
         lastPicture_ = std::move(now);

@@ -23,7 +23,7 @@
 #include "game/GameState.h"
 #include "game_window.h"
 #include "platform/SDLinterface.h"
-#include "hand.h"
+#include "xdotool_pipe.h"
 #include "rehearsal.h"
 #include "tool_files.h"
 

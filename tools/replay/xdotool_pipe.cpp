@@ -1,4 +1,4 @@
-#include "hand.h"
+#include "xdotool_pipe.h"
 
 #include <errno.h>
 #include <fcntl.h>

@@ -2,16 +2,10 @@
 // fares when every tap lands a little off, on levels whose answers are known.
 #include <gtest/gtest.h>
 
-#include "hand.h"
+#include "hand_rule.h"
 #include "levels_fixture.h"
 
 namespace {
-
-class Hand : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(PlayStart(VANTOREL_BUILD_DIR)); }
-    static void TearDownTestSuite() { PlayStop(); }
-};
 
 std::vector<int> Frames(const Schedule &schedule) {
     std::vector<int> frames;
@@ -65,7 +59,7 @@ int LatestWinningTap(const LevelBytes &level) {
     return latest;
 }
 
-TEST_F(Hand, SlackIsHowFarATapMovesAloneAndStillWins) {
+TEST(Hand, SlackIsHowFarATapMovesAloneAndStillWins) {
     const CompiledLevel level = LevelFromRows("time 5\ncars 0 1 10\n", kClosedRing);
     const int latest = LatestWinningTap(level.bytes);
     ASSERT_GT(latest, 2 * kSlackShown);
@@ -92,7 +86,7 @@ TEST_F(Hand, SlackIsHowFarATapMovesAloneAndStillWins) {
     EXPECT_TRUE(HandProblems(early, kBeginnerHand).empty());
 }
 
-TEST_F(Hand, TapsTooCloseOrTooManyAreProblems) {
+TEST(Hand, TapsTooCloseOrTooManyAreProblems) {
     HandFigures figures;
     figures.gap = 5;
     figures.busiest = 11;
@@ -110,7 +104,7 @@ TEST_F(Hand, TapsTooCloseOrTooManyAreProblems) {
 // A waiting car is hit by the next car of its kind: the warning it gives is
 // the time between two waves, less the few frames the follower needs to close
 // in. Level files give intervals in units of two frames.
-TEST_F(Hand, AWaitingCarWarnsForAsLongAsTheNextCarNeedsToReachIt) {
+TEST(Hand, AWaitingCarWarnsForAsLongAsTheNextCarNeedsToReachIt) {
     auto warning = [](int interval) {
         const CompiledLevel level =
             LevelFromRows("time 20\ncars 0 2 " + std::to_string(interval) + "\n", kClosedRing);

@@ -1,9 +1,11 @@
-#include "hand.h"
+#include "hand_rule.h"
 
 #include <algorithm>
 #include <random>
 #include <set>
 #include <tuple>
+
+#include "game/Step.h"
 
 namespace {
 
@@ -135,7 +137,7 @@ using WaitingCar = std::tuple<int, int, int, int>;   // x, y, direction, kind
 std::set<WaitingCar> WaitingCars(const GameState &game) {
     std::set<WaitingCar> cars;
     for (int i = 0; i < game.carCount; i++)
-        if (CarWaits(game, i)) cars.insert({game.carX[i], game.carY[i], game.carDir[i], game.carKind[i]});
+        if (StepWaitsAt(&game, i) != STEP_NO_CELL) cars.insert({game.carX[i], game.carY[i], game.carDir[i], game.carKind[i]});
     return cars;
 }
 

@@ -55,7 +55,7 @@ int JitterWins(const Recording &game, int jitter, int games, unsigned seed = kJi
 int ShortestGap(const Schedule &schedule);
 int BusiestWindow(const Schedule &schedule);
 
-// Needs the level in play as PlayStart leaves it. The schedule must win.
+// The schedule must win.
 HandFigures MeasureHand(const LevelBytes &level, const Schedule &schedule, const HandRule &rule);
 
 // Where the figures fall short of the rule, each with its figure.
