@@ -2,6 +2,9 @@
 // fares when every tap lands a little off, on levels whose answers are known.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <utility>
+
 #include "hand_rule.h"
 #include "levels_fixture.h"
 
@@ -84,6 +87,50 @@ TEST(Hand, SlackIsHowFarATapMovesAloneAndStillWins) {
     EXPECT_EQ(early.leastSlack, kSlackShown);
     EXPECT_EQ(early.jitterWon, kJitterGames);
     EXPECT_TRUE(HandProblems(early, kBeginnerHand).empty());
+}
+
+// Two rings of two kinds, each with a car that waits at its crossing until the
+// next car of its kind runs into it: each tap may come early but no later
+// than one frame past its own. Moved by -2..+2, a tap wins 4 times in 5; two
+// taps moved apart win 16 times in 25, two moved by one shared shift 4 in 5.
+const std::vector<std::string> kTwoRings = {"r-b7......", "H..|......", "L--J......", "..........",
+                                            "r-f----7..", "|......|..", "H......|..", "|......|..",
+                                            "L------J.."};
+
+TEST(Hand, JitterMovesEveryTapOnItsOwn) {
+    const CompiledLevel level = LevelFromRows("time 20\ncars 0 2 10\ncars 1 2 10\n", kTwoRings);
+    auto latest = [&level](const Tap &other, int column, int row) {
+        int frame = -1;
+        for (int at = other.frame + 1; at < 400; at++)
+            if (PlayLevel(level.bytes, {other, {at, column, row}}).ending == Ending::Won) frame = at;
+        return frame;
+    };
+    const int small = latest({0, 0, 6}, 0, 1), large = latest({0, 0, 1}, 0, 6);
+    ASSERT_GT(small, 10);
+    ASSERT_GT(large, 10);
+    ASSERT_GT(std::abs(small - large), 2 * kPlayerHand.jitter + 1) << "the taps never meet in a frame";
+    Schedule schedule = {{small - 1, 0, 1}, {large - 1, 0, 6}};
+    if (large < small) std::swap(schedule[0], schedule[1]);
+    const Recording game(level.bytes, schedule);
+    ASSERT_EQ(game.result().ending, Ending::Won);
+
+    const int jitter = kPlayerHand.jitter;
+    int apart = 0, shared = 0;
+    for (int first = -jitter; first <= jitter; first++) {
+        for (int second = -jitter; second <= jitter; second++) {
+            const bool won = PlayLevel(level.bytes, Shifted(schedule, {first, second}, {true, true})).ending ==
+                             Ending::Won;
+            apart += won;
+            if (first == second) shared += won;
+        }
+    }
+    ASSERT_EQ(apart, 16);
+    ASSERT_EQ(shared, 4);
+    // About 200 x 16 / 25 = 128 games; a shared shift would win about 160.
+    const int won = JitterWins(game, jitter, kJitterGames);
+    EXPECT_GT(won, 108);
+    EXPECT_LT(won, 148);
+    EXPECT_EQ(MeasureHand(level.bytes, schedule, kPlayerHand).jitterWon, won);
 }
 
 TEST(Hand, TapsTooCloseOrTooManyAreProblems) {
