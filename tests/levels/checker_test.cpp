@@ -6,6 +6,7 @@
 
 #include "checker.h"
 #include "game/GameState.h"
+#include "game/Step.h"
 #include "levels_fixture.h"
 #include "routes.h"
 #include "search.h"
@@ -42,6 +43,40 @@ TEST(Checker, AReactingPlayerOpensTheCrossingForTheWaitingCar) {
     const CompiledLevel open =
         LevelFromRows("time 20\ncars 0 1 10\n", {"r-b---7", "|.....|", "|.....|", "|.....|", "L-----J"});
     EXPECT_EQ(PlayLevel(open.bytes, {}).frames, result.frames);
+}
+
+// A person sees the car come to stand and taps kReactionFrames later: the car
+// stands that long, and the game ends that much later.
+TEST(Checker, AReactingPlayerTapsAsLateAsItsReactionDelay) {
+    const CompiledLevel level = LevelFromRows("time 20\ncars 0 1 10\n", kClosedRing);
+    Schedule taps;
+    const PlayResult late = PlayReacting(level.bytes, kReactionFrames, &taps);
+    EXPECT_EQ(late.ending, Ending::Won);
+    EXPECT_EQ(late.frames, PlayReacting(level.bytes, 0).frames + kReactionFrames);
+    ASSERT_EQ(taps.size(), 1u);
+    EXPECT_EQ(taps[0].column, 0);
+    EXPECT_EQ(taps[0].row, 2);
+    const Recording game(level.bytes, taps);
+    const int seen = taps[0].frame - kReactionFrames;
+    EXPECT_NE(StepWaitsAt(&game.frame(seen), 0), STEP_NO_CELL) << "the car waits when it is seen";
+    EXPECT_EQ(StepWaitsAt(&game.frame(seen - 1), 0), STEP_NO_CELL) << "and not a frame before";
+    EXPECT_EQ(PlayLevel(level.bytes, taps).frames, late.frames);
+}
+
+// Two rings whose cars come to wait at their crossings in the same frame: one
+// hand taps one crossing, and watches again only once that tap has landed.
+TEST(Checker, AReactingPlayerHasOneTapOnTheWayAtATime) {
+    const CompiledLevel level = LevelFromRows("time 20\ncars 0 1 10\ncars 1 1 10\n",
+                                              {"r-b7.r-f7.", "H..|.H..|.", "L--J.L--J."});
+    Schedule taps;
+    EXPECT_EQ(PlayReacting(level.bytes, kReactionFrames, &taps).ending, Ending::Won);
+    ASSERT_EQ(taps.size(), 2u);
+    EXPECT_EQ(taps[1].frame - taps[0].frame, kReactionFrames + 1)
+        << "the second is seen in the frame after the first lands";
+    Schedule atOnce;
+    EXPECT_EQ(PlayReacting(level.bytes, 0, &atOnce).ending, Ending::Won);
+    ASSERT_EQ(atOnce.size(), 2u);
+    EXPECT_EQ(atOnce[1].frame - atOnce[0].frame, 1) << "one tap a frame";
 }
 
 TEST(Checker, SearchFindsTheTapAndItsScheduleReplays) {
@@ -144,6 +179,7 @@ TEST(Checker, EveryShippedLevelIsWonByItsScheduleAsAHandPlaysIt) {
         // what stops, and sees the first crash coming.
         if (i < 3) {
             EXPECT_EQ(check.reacting.ending, Ending::Won) << file;
+            EXPECT_EQ(check.reactingLate.ending, Ending::Won) << file;
         }
         if (i == 0) {
             EXPECT_GE(check.holdWarning, kFirstLevelWarning) << file;

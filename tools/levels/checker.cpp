@@ -90,6 +90,7 @@ bool CheckLevel(const std::string &file, const std::string &text, const std::str
     if (check->untapped.ending == Ending::Won) check->problems.push_back("won without a tap");
     Schedule reactingTaps;
     check->reacting = PlayReacting(check->level.bytes, 0, &reactingTaps);
+    check->reactingLate = PlayReacting(check->level.bytes, kReactionFrames);
     std::vector<std::string> keptProblems;
     std::swap(keptProblems, check->problems);
     check->won = ReplayKept(scheduleText, check);
@@ -141,8 +142,9 @@ std::string ReportTable(const std::vector<LevelCheck> &checks) {
         "| level | title | won | taps | frames played | frames left | limit | difficulty (taps a minute) | "
         "shortest gap | "
         "most taps in 100 frames | least solo slack | won with jitter (J) | warning of a waiting car | "
-        "won without a tap | a reacting player | problems | winning schedule (frame:column,row) |\n"
-        "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
+        "won without a tap | a reacting player | the same, " + std::to_string(kReactionFrames) +
+        " frames late | problems | winning schedule (frame:column,row) |\n"
+        "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
     int number = 1;
     for (const LevelCheck &check : checks) {
         std::string problems;
@@ -157,7 +159,8 @@ std::string ReportTable(const std::vector<LevelCheck> &checks) {
                       check.won ? check.play.frames : 0, check.won ? check.play.framesLeft : 0,
                       TimeLimitFrames(check.level));
         out += row + HandColumns(check) + (check.untapped.ending == Ending::Won ? "yes" : "no") + " | " +
-               EndingName(check.reacting.ending) + " | " + (problems.empty() ? "none" : problems) + " | " + taps +
+               EndingName(check.reacting.ending) + " | " + EndingName(check.reactingLate.ending) + " | " +
+               (problems.empty() ? "none" : problems) + " | " + taps +
                " |\n";
     }
     return out;

@@ -30,7 +30,8 @@ struct LevelCheck {
     Schedule schedule;
     PlayResult play;                     // the schedule's game
     PlayResult untapped;                 // the game with no tap
-    PlayResult reacting;                 // the game of a player who only reacts
+    PlayResult reacting;                 // the game of a player who only reacts, at once
+    PlayResult reactingLate;             // and kReactionFrames late
     HandFigures hand;                    // the schedule's, when it wins
     int holdWarning = -1;                // over the schedule's, the reacting and the untapped game
     int jitter = 0;                      // the hand's, in frames
