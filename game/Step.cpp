@@ -255,6 +255,10 @@ void StepFrame(GameState *game, int32_t tapColumn, int32_t tapRow, StepReport *r
     StepReport unread;
     StepReport *out = report ? report : &unread;
     *out = StepReport();
+    if (game->state != Playing) {
+        out->ending = EndingOf(game->state);
+        return;
+    }
     Tap(game, tapColumn, tapRow, out);
     for (int32_t car = 0; car < game->carCount; car++) MoveCar(game, car, out);
     DeliverAndCollide(game, out);

@@ -47,9 +47,10 @@ extern const int8_t StepRow[4];
 // depots past the tenth, are read as empty track; a time of 0 as 1.
 void StepLoadLevel(GameState *game, const uint8_t *level);
 
-// Plays one frame of a Playing game. The tap is a board cell (column, row)
-// or STEP_NO_CELL for none; a tap off the board or not on a crossing is
-// nothing. The report may be null.
+// Plays one frame of a Playing game; a game that has ended stays as it is and
+// reports its ending. The tap is a board cell (column, row) or STEP_NO_CELL
+// for none; a tap off the board or not on a crossing is nothing. The report
+// may be null.
 void StepFrame(GameState *game, int32_t tapColumn, int32_t tapRow, StepReport *report);
 
 // Adds a car on a cell, facing direction; nothing when the board is full of cars.

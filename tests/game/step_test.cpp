@@ -94,6 +94,11 @@ TEST(Step, ReportsDeliveriesTheClockAndTheEnding) {
     EXPECT_EQ(report.ending, StepTimeUp);
     EXPECT_EQ(closed.state, GameOver);
     EXPECT_EQ(report.timeBar, 0u);
+
+    GameState ended;
+    std::memcpy(&ended, &closed, sizeof closed);
+    EXPECT_EQ(Frame(&closed, 3, 0).ending, StepTimeUp) << "an ended game is not played on";
+    EXPECT_EQ(std::memcmp(&ended, &closed, sizeof closed), 0);
 }
 
 TEST(Step, ReportsACrash) {
