@@ -8,9 +8,11 @@
 # clicked with xdotool, timed from what the window shows (vantorel-replay).
 # NAME is a sample pack's folder under assets/packs, LEVEL a level's number
 # (1 is the first); "all" is every level of the default pack and of each
-# sample pack. One line a level; a level not won leaves a screenshot in
-# DIR/replay-failures and makes the exit status 1. --late-by sends every tap
-# MS late, to see that the figures show it; --verbose gives a line a tap.
+# sample pack. One line a level; a level not won makes the exit status 1 and
+# keeps in DIR/replay-failures, named for the pack and level, the screen at the
+# end (.png) and what the replay, the game and the X server said (.log), and
+# says where. A level is played once: nothing is tried again. --late-by sends
+# every tap MS late, which must be seen; --verbose gives a line a tap.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -33,6 +35,7 @@ done
 [ -x "$build/vantorel-replay" ] || { echo "replay-level: $build/vantorel-replay is not built" >&2; exit 1; }
 
 . "$root/scripts/xsession.sh"
+kept=$build/replay-failures
 work=
 game=
 cleanup() {
@@ -56,6 +59,37 @@ stop_game() {
     game=
 }
 
+# A fresh copy of the built game in $work, level LEVEL of pack NAME unlocked.
+# set_up NAME LEVEL
+set_up() {
+    mkdir "$work/TrackPacks" &&
+        cp "$build/vantorel" "$build/index.bin" "$build/data.bin" "$work/" &&
+        cp "$build/TrackPacks/"*.pdb "$work/TrackPacks/" ||
+        { echo "replay-level: cannot copy the built game into $work" >&2; return 1; }
+    "$build/vantorel-replay" unlock --game "$work" --pack "$1" --level "$2"
+}
+
+# keep_failure LABEL: the screen at the end and everything said, kept where
+# the next run of the suite leaves them alone.
+keep_failure() {
+    rm -f "$kept/$1.png" "$kept/$1.log"
+    mkdir -p "$kept"
+    shot=$kept/$1.png
+    import -window root "$shot" 2>"$work/import.txt" || shot=
+    {
+        echo "== the replay, at load $(cut -d' ' -f1-3 /proc/loadavg)"
+        cat "$work/replay.txt"
+        echo "== the game"
+        cat "$work/game.txt"
+        echo "== the X server"
+        xsession_log
+        [ -n "$shot" ] || { echo "== no screenshot"; cat "$work/import.txt"; }
+    } >"$kept/$1.log" 2>&1
+    sed 's/^/replay-level: /' "$work/replay.txt" >&2
+    sed 's/^/replay-level: the game said: /' "$work/game.txt" >&2
+    echo "replay-level: kept $kept/$1.log${shot:+ and $shot}" >&2
+}
+
 # replay PACK LEVEL: PACK is a folder under assets/packs, or empty.
 replay() {
     number=$(printf %02d "$2")
@@ -68,24 +102,26 @@ replay() {
     fi
     [ -n "$taps" ] || { echo "replay-level: no schedule for level $2${1:+ of $1}" >&2; return 1; }
 
-    work=$(mktemp -d "${TMPDIR:-/tmp}/replay.XXXXXX")
-    mkdir "$work/TrackPacks"
-    cp "$build/vantorel" "$build/index.bin" "$build/data.bin" "$work/"
-    cp "$build/TrackPacks/"*.pdb "$work/TrackPacks/"
-    "$build/vantorel-replay" unlock --game "$work" --pack "$name" --level "$2"
-
-    xsession_start 320x400x24
-    (cd / && SDL_AUDIODRIVER=dummy exec "$work/vantorel") >"$work/out.txt" 2>&1 &
-    game=$!
+    # Each step is checked here: "set -e" does not hold in a function whose
+    # status is tested, and a missing X server must not send the game to the
+    # caller's own display.
+    work=$(mktemp -d "${TMPDIR:-/tmp}/replay.XXXXXX") || return 1
     status=0
-    "$build/vantorel-replay" play --game "$work" --pack "$name" --level "$2" --taps "$taps" --late-by "$late" $verbose || status=$?
-    if [ $status -ne 0 ]; then
-        mkdir -p "$build/replay-failures"
-        shot="$build/replay-failures/${1:-default}-$number.png"
-        import -window root "$shot" 2>/dev/null && echo "replay-level: the screen at the end: $shot" >&2
-        sed 's/^/replay-level: the game said: /' "$work/out.txt" >&2
+    if set_up "$name" "$2" && xsession_start 320x400x24; then
+        (cd / && SDL_AUDIODRIVER=dummy exec "$work/vantorel") >"$work/game.txt" 2>&1 &
+        game=$!
+        # Every tap's line goes to the log; the terminal gets them with --verbose.
+        "$build/vantorel-replay" play --game "$work" --pack "$name" --level "$2" --taps "$taps" \
+            --late-by "$late" --verbose >"$work/replay.txt" 2>&1 || status=$?
+        if [ $status -eq 0 ]; then
+            if [ -n "$verbose" ]; then cat "$work/replay.txt"; else head -1 "$work/replay.txt"; fi
+        else
+            keep_failure "${1:-default}-$number"
+        fi
+        stop_game
+    else
+        status=1
     fi
-    stop_game
     xsession_stop
     rm -rf "$work"
     work=

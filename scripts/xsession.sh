@@ -1,11 +1,13 @@
 # An X server of the caller's own, for scripts and shell tests; to be sourced.
 #   xsession_start [WxHxD]  starts Xvfb on a free display and exports DISPLAY
 #   xsession_stop           ends it
+#   xsession_log            prints what the server said
 # -displayfd lets the server pick a free display and say so once it accepts
 # clients, so no lock files are scanned and no display number races another
 # server. -noreset: left alone, Xvfb resets whenever its last client leaves, and
 # a program that connects during the reset finds no display (SDL opens and
-# closes a probe connection before its real one).
+# closes a probe connection before its real one). The start is given 30 s by
+# the clock, not by a count of looks, which a busy machine makes slower.
 
 xsession_start() {
     if [ -n "${xsession_pid:-}" ]; then
@@ -16,18 +18,21 @@ xsession_start() {
     Xvfb -displayfd 3 -screen 0 "${1:-1024x768x24}" -nolisten tcp -noreset \
         3>"$xsession_dir/display" >"$xsession_dir/log" 2>&1 &
     xsession_pid=$!
-    xsession_waited=0
+    xsession_deadline=$(($(date +%s) + 30))
     until [ -s "$xsession_dir/display" ]; do
-        if ! kill -0 "$xsession_pid" 2>/dev/null || [ "$xsession_waited" -ge 200 ]; then
+        if ! kill -0 "$xsession_pid" 2>/dev/null || [ "$(date +%s)" -gt "$xsession_deadline" ]; then
             echo "xsession: Xvfb did not start: $(cat "$xsession_dir/log")" >&2
             xsession_stop
             return 1
         fi
         sleep 0.05
-        xsession_waited=$((xsession_waited + 1))
     done
     DISPLAY=:$(cat "$xsession_dir/display")
     export DISPLAY
+}
+
+xsession_log() {
+    if [ -n "${xsession_dir:-}" ]; then cat "$xsession_dir/log"; fi
 }
 
 xsession_stop() {

@@ -8,9 +8,9 @@
 // the frames are reckoned from the first frame of play and set right whenever
 // the time bar moves. It must end on the level summary. Prints one line of
 // figures and exits 0 when the level is won; else says why and exits 1.
-// --late-by plays a slow hand, each tap MS after its moment: the figures
-// must show it. --verbose adds a line a tap: when it was sent and where it
-// landed.
+// --late-by plays a slow hand, each tap MS after its moment: the taps must be
+// seen landing that late on average, else it exits 1. --verbose adds a line
+// a tap: when it was sent and where it landed.
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -39,12 +39,16 @@ constexpr double kFrameMs = 1000.0 / double(FRAMES_PER_SECOND);
 constexpr double kLookMs = 3;             // how often the screen is read: well inside a frame
 constexpr double kBlindMs = 15;           // a change seen after a longer gap is not timed
 constexpr int kFramesToSeeATap = 10;      // a tap not seen this many frames after its own is lost
-constexpr double kStalledMs = 1000;       // a time bar this late has stopped
+constexpr double kStalledMs = 5000;       // a time bar this late has stopped, not lagged on a busy machine
 constexpr double kScreenWaitMs = 10000;   // for a menu page, the window, the level summary
 constexpr double kWindowWaitSeconds = 30;
 constexpr double kMenuLikeness = 1;          // one level number differs from the next in a few dozen pixels
 constexpr double kBoardLikeness = 0.97;   // the first cars may already stand on their depots
 constexpr double kSummaryLikeness = 0.95;
+// A hand late by some frames lands that many frames late on average; a loaded
+// machine's clicks and looks lag by up to a frame more, and there one tap's
+// reckoning can be two frames off, so only the mean is judged.
+constexpr double kLateBelow = 1, kLateAbove = 1.5;
 
 struct Options {
     std::string command, game, tapsFile;
@@ -185,31 +189,56 @@ public:
     }
 
     std::string Figures() const {
+        const std::vector<int> landed = Landings();
         int latest = INT_MIN, earliest = INT_MAX;
-        double slowestSend = 0;
-        size_t seen = 0;
-        for (size_t i = 0; i < taps_.size(); i++) {
-            if (taps_[i].seenMs < 0) continue;
-            seen++;
-            const int off = clock_.FrameAt(taps_[i].seenMs) - rehearsal_.taps[i].tap.frame;
+        for (int off : landed) {
             latest = std::max(latest, off);
             earliest = std::min(earliest, off);
-            slowestSend = std::max(slowestSend, taps_[i].sentMs - taps_[i].aimedMs);
         }
-        if (seen == 0) latest = earliest = 0;
+        if (landed.empty()) latest = earliest = 0;
+        double slowestSend = 0;
+        for (const TapRecord &record : taps_)
+            if (record.seenMs >= 0) slowestSend = std::max(slowestSend, record.sentMs - record.aimedMs);
         const int lastFrame = lastMoveFrame_;
         const double pace = lastFrame > 0 ? (lastMoveMs_ - firstMs_) / lastFrame : kFrameMs;
         char line[300];
         std::snprintf(line, sizeof line,
-                      "taps=%zu/%zu landed=%+d..%+d frames send-delay-max=%.1fms frame=%.2fms behind=%.0fms "
-                      "recounts=%d frames=%d%s",
-                      seen, taps_.size(), earliest, latest, slowestSend, pace, Behind(lastFrame),
+                      "taps=%zu/%zu landed=%+d..%+d frames mean=%+.2f send-delay-max=%.1fms frame=%.2fms "
+                      "behind=%.0fms recounts=%d frames=%d%s",
+                      landed.size(), taps_.size(), earliest, latest, MeanLanding(), slowestSend, pace,
+                      Behind(lastFrame),
                       clock_.Recounts(), rehearsal_.wonInFrame + 1,
                       rehearsal_.afterTheWin ? (" after-the-win=" + std::to_string(rehearsal_.afterTheWin)).c_str() : "");
         return line;
     }
 
+    // A hand lateByMs slow must be seen landing that late.
+    bool SeenLate(double lateByMs, std::string *error) const {
+        const double frames = lateByMs / kFrameMs, mean = MeanLanding();
+        if (mean >= frames - kLateBelow && mean <= frames + kLateAbove) return true;
+        char line[200];
+        std::snprintf(line, sizeof line, "a hand %.0f ms late (%.1f frames) was seen landing %+.2f frames on average",
+                      lateByMs, frames, mean);
+        *error = line;
+        return false;
+    }
+
 private:
+    // For each tap seen, the frame it landed in against its own.
+    std::vector<int> Landings() const {
+        std::vector<int> landed;
+        for (size_t i = 0; i < taps_.size(); i++)
+            if (taps_[i].seenMs >= 0) landed.push_back(clock_.FrameAt(taps_[i].seenMs) - rehearsal_.taps[i].tap.frame);
+        return landed;
+    }
+
+    double MeanLanding() const {
+        const std::vector<int> landed = Landings();
+        double sum = 0;
+        for (int off : landed) sum += off;
+        return landed.empty() ? 0 : sum / double(landed.size());
+    }
+
     // Frames never come early: a little ahead is the first sighting's own delay.
     double Behind(int frame) const { return std::max(0.0, clock_.Behind(frame, lastMoveMs_)); }
 
@@ -379,9 +408,10 @@ int Play(const Options &options) {
                            rehearsal.levelName);
     }
     RealTimePlay play(rehearsal, window, hand, options.lateByMs);
-    if (!play.Play(rehearsal.steps.back(), &error)) {
+    if (!play.Play(rehearsal.steps.back(), &error) ||
+        (options.lateByMs > 0 && !play.SeenLate(options.lateByMs, &error))) {
         if (options.verbose) std::fputs(play.EachTap().c_str(), stderr);
-        return Failure(rehearsal.levelName + ": " + error);
+        return Failure(rehearsal.levelName + ": " + error + "; " + play.Figures());
     }
     std::printf("%s: won %s load=%.2f\n%s", rehearsal.levelName.c_str(), play.Figures().c_str(), LoadAverage(),
                 options.verbose ? play.EachTap().c_str() : "");
