@@ -38,6 +38,10 @@ void SleepUntil(double ms) { std::this_thread::sleep_until(kStart + std::chrono:
 constexpr double kFrameMs = 1000.0 / double(FRAMES_PER_SECOND);
 constexpr double kLookMs = 3;             // how often the screen is read: well inside a frame
 constexpr double kBlindMs = 15;           // a change seen after a longer gap is not timed
+// A time bar's move seen after a gap up to a frame still tells its frame, and
+// its moment to half the gap: better than a count a busy machine's bunched
+// pictures have set wrong.
+constexpr double kBarBlindMs = kFrameMs;
 constexpr int kFramesToSeeATap = 10;      // a tap not seen this many frames after its own is lost
 constexpr double kStalledMs = 5000;       // a time bar this late has stopped, not lagged on a busy machine
 constexpr double kScreenWaitMs = 10000;   // for a menu page, the window, the level summary
@@ -317,8 +321,8 @@ private:
         const int shown = nextMove_ < barMoves_.size() ? rehearsal_.barAfter[size_t(barMoves_[nextMove_]) - 1]
                                                        : rehearsal_.barAfter.back();
         if (nextMove_ < barMoves_.size() && width == rehearsal_.barAfter[size_t(barMoves_[nextMove_])]) {
+            if (blind <= kBarBlindMs) clock_.Known(barMoves_[nextMove_], seen);
             if (timed) {
-                clock_.Known(barMoves_[nextMove_], seen);
                 lastMoveFrame_ = barMoves_[nextMove_];
                 lastMoveMs_ = seen;
             }
