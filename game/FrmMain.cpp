@@ -80,6 +80,10 @@ void FrmMainPause(void) {
     Pause = Offscreen ? PauseDrawn : PauseNoWindow;
 }
 
+void FrmMainResumePaused(void) {
+    if (s.state == Playing || s.state == NextLevel) Pause = PauseNoWindow;
+}
+
 // The play frame's pause handling; the caller plays only when Pause is 0.
 static HandlerEnd PauseStep(EventRecord *event) {
     if (Pause == PauseNoWindow) {

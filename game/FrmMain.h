@@ -29,6 +29,9 @@ extern const char *const Menu[5];
 void FrmMainInit(void);
 void FrmMainEvent(EventRecord *event);
 void FrmMainPause(void);
+// A game restored into play, or into the level after a summary, comes back with
+// the pause overlay over its board: the player finds their place first.
+void FrmMainResumePaused(void);
 void Delay(void);
 void FrmMainRedraw(void);
 void FrmMainClose(void);

@@ -229,17 +229,18 @@ static void NextPage(void) {
 struct MenuAction {
     Hotspot spot;
     void (*act)(void);
+    int changesProgress;   // a choice the saves keep; the page shown is not one
 };
 
 static const MenuAction Actions[] = {
-    {{PagePlay, 0, 90, 100, 98, 113}, LevelDown},
-    {{PagePlay, 0, 120, 100, 128, 113}, LevelUp},
-    {{PageOptions, 0, 30, 100, 38, 113}, VolumeDown},
-    {{PageOptions, 0, 30, 70, 38, 83}, PreviousPack},
-    {{PageOptions, 0, 120, 100, 128, 113}, VolumeUp},
-    {{PageOptions, 0, 120, 70, 128, 83}, NextPack},
-    {{AnyPage, 0, 30, 123, 38, 136}, PreviousPage},
-    {{AnyPage, 0, 120, 123, 128, 136}, NextPage},
+    {{PagePlay, 0, 90, 100, 98, 113}, LevelDown, 1},
+    {{PagePlay, 0, 120, 100, 128, 113}, LevelUp, 1},
+    {{PageOptions, 0, 30, 100, 38, 113}, VolumeDown, 1},
+    {{PageOptions, 0, 30, 70, 38, 83}, PreviousPack, 1},
+    {{PageOptions, 0, 120, 100, 128, 113}, VolumeUp, 1},
+    {{PageOptions, 0, 120, 70, 128, 83}, NextPack, 1},
+    {{AnyPage, 0, 30, 123, 38, 136}, PreviousPage, 0},
+    {{AnyPage, 0, 120, 123, 128, 136}, NextPage, 0},
 };
 
 static void MenuPenUp(EventRecord *event) {
@@ -250,6 +251,7 @@ static void MenuPenUp(EventRecord *event) {
     for (const MenuAction &action : Actions) {
         if (!Touches(action.spot, event)) continue;
         action.act();
+        if (action.changesProgress) MarkMilestone();
         s.state = MenuDraw;
         return;
     }
@@ -285,6 +287,7 @@ static void DrawAnswers(void) {
 }
 
 HandlerEnd FrmMainGameOver(EventRecord *) {
+    MarkMilestone();   // the level is lost
     if (isHighScore == 0) isHighScore = isHiscore(s.score);
     if (isHighScore > ANNOUNCED_PLACES) isHighScore = 0;
     Darker(20, 30, 140, 130);
@@ -326,10 +329,12 @@ HandlerEnd FrmMainTryAgain(EventRecord *event) {
 static uint32_t LevelBonus(void) { return (SelectedLevel() + 1u) * 100u; }
 static uint32_t TimeBonus(void) { return uint32_t(s.timeLeft) / 10u; }
 
-// The summary counts the bonus once and then waits, so a stop there keeps it.
+// The summary counts the bonus once and then waits, so a stop there keeps it;
+// a save there resumes at the next level, unlocked, with the bonus counted.
 static void CountBonus(void) {
     s.score = uint16_t(s.score + TimeBonus() + LevelBonus());
     s.state = LevelDoneWait;
+    MarkMilestone();
 }
 
 HandlerEnd FrmMainLevelDone(EventRecord *) {

@@ -28,6 +28,23 @@ int32_t StartApplication(void) {
     return TestVideo() != 0 ? 1 : 0;
 }
 
+static int milestonePending;
+
+void MarkMilestone(void) { milestonePending = 1; }
+
+void SaveProgress(void) {
+    SavePref();
+    SavePackProgress(s.pack);
+}
+
+// Where nothing can be written the start said so and the stop names what was
+// lost: a milestone then saves nothing.
+static void SaveAfterMilestone(void) {
+    if (!milestonePending || (s.state == Playing && Pause == 0)) return;
+    milestonePending = 0;
+    if (SavesWritable) SaveProgress();
+}
+
 void StopApplication(void) {
     CloseSndMgr();
     SavePref();
@@ -74,7 +91,9 @@ static void NoteActivity(void) {
 
 void EventLoop(void) {
     InitResources();
+    milestonePending = 0;   // what the start restored is what is saved
     CheckSavedPack();
+    FrmMainResumePaused();
     FrmMainInit();
     EventRecord event;
     do {
@@ -82,6 +101,7 @@ void EventLoop(void) {
         EvtGetEvent(&event, WaitsForInput() ? EVT_WAIT_FOREVER : 0);
         if (event.kind == EventKeyDown && KeyPauses(event.keyChar)) FrmMainPause();
         FrmMainEvent(&event);
+        SaveAfterMilestone();
     } while (event.kind != EventAppStop);
     FrmMainSettleStop();
     EvtGetEvent(&event, 2);

@@ -13,4 +13,11 @@ uint32_t GetScore(int32_t slot);
 int32_t isHiscore(uint32_t score);
 void SavePref(void);
 void LoadPref(void);
+// Everything a stop saves of the progress: the preference records, the
+// high-score export and the current pack's progress file.
+void SaveProgress(void);
+// A milestone (a level completed or lost, a score entered in the table, a
+// changed choice of pack, level or volume): the progress is saved once the
+// event is handled, never inside a frame of play.
+void MarkMilestone(void);
 void CheckSavedPack(void);   // after the pack search

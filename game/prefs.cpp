@@ -86,6 +86,7 @@ int32_t isHiscore(uint32_t score) {
     memmove(&table[rank + 1], &table[rank], size_t(SCORE_SLOTS - 1 - rank) * sizeof table[0]);
     table[rank] = score;
     for (int32_t i = rank; i < SCORE_SLOTS; i++) PutScore(i, table[i]);
+    MarkMilestone();
     return rank + 1;
 }
 

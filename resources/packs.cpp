@@ -240,7 +240,8 @@ int SearchDBPACKS(void) {
     return NBPACKS - 1;
 }
 
-static void WriteProgress(int32_t pack) {
+void SavePackProgress(int32_t pack) {
+    if (pack < 1 || pack >= NBPACKS || !SaveFile[pack]) return;
     uint8_t bytes[PROGRESS_FILE_SIZE];
     PutLE(bytes, maxLevel[pack], 2);
     PutLE(bytes + 2, Level[pack], 2);
@@ -267,7 +268,7 @@ static void ForgetPack(int32_t pack) {
 void ReleasePacks(void) {
     for (int32_t pack = NBPACKS - 1; pack >= 1; pack--) {
         if (SaveFile[pack]) {
-            WriteProgress(pack);
+            SavePackProgress(pack);
             Free(SaveFile[pack]);
             SaveFile[pack] = 0;
         }

@@ -33,6 +33,9 @@ extern int32_t PackCheckSum;
 // The packs in the TrackPacks folders, their levels and progress; the count.
 int SearchDBPACKS(void);
 void ReleasePacks(void);
+// Writes the pack's progress file as the stop does; nothing for the default
+// pack, whose progress is in the preference records, or a pack without one.
+void SavePackProgress(int32_t pack);
 char *WToChar(char *dst, const uint16_t *src);
 int prcLockOneRsc(PrcDatabase *database, LockedResource *pair, uint16_t id, uint32_t type);
 void prcUnlockRsc(LockedResource *pairs, int32_t count);

@@ -92,9 +92,13 @@ TEST_F(RealWindow, APlayersSession) {
     EXPECT_EQ(fs::file_size(dir.file("pref1.prf")), 40u);
     EXPECT_EQ(fs::file_size(dir.file("ZRHISCORES.BIN")), 62u);
 
-    // Started again, the level resumes with the crossing as it was left.
+    // Started again, the level comes back paused; "continue" resumes it with
+    // the crossing as it was left.
     game.Start();
     ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    shot = ScreenWhen(dir, [&](const Shot &seen) { return titleMatch(seen) >= 0.95; });
+    EXPECT_GE(titleMatch(shot), 0.95) << "paused";
+    Tap(DeviceX(80), DeviceY(86));
     shot = ScreenWhen(dir, [&](const Shot &seen) {
         return CellMatch(seen, crossing, switched) >= 0.8 && Match(seen, 0, 24, bar) >= 0.99;
     });

@@ -1,5 +1,7 @@
 // The whole program on the headless platform: PilotMain's launch, its loop fed
 // by a script of device events, pause, and the stop.
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -149,6 +151,49 @@ TEST_F(LifecycleTest, APauseAskedBeforeTheBoardIsDrawnOpensOnTheNextFrame) {
                 }}});
     EXPECT_EQ(overlay, "continue");
     EXPECT_EQ(s.timeLeft, asked) << "no frame was played";
+}
+
+// Stopped in play or on a level's summary, the next start comes back in play
+// with the pause overlay over the board: nothing moves until "continue".
+TEST_F(LifecycleTest, AResumedLevelComesBackPausedUnderItsOverlay) {
+    const Step deliverBoth = {[] { return s.state == Playing && s.carCount == 1 && s.carX[0] == 32; },
+                              [] { PenDownAt(3 * 16 + 8, 16 + 8); }};
+    const struct {
+        const char *what;
+        std::vector<Step> stop;
+        uint16_t level;
+    } cases[] = {
+        {"stopped in play", {InMenuTapPlay(), {[] { return s.state == Playing && s.timeLeft < 390; }, HeadlessQuit}}, 0},
+        {"stopped on the summary",
+         {InMenuTapPlay(), deliverBoth, {[] { return s.state == LevelDoneWait; }, HeadlessQuit}},
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        PrepareWith({LevelBytes(Ring())});
+        unlink(dir.file("pref0.prf").c_str());
+        RunScript(c.stop);
+        PrepareWith({LevelBytes(Ring())});
+        int32_t clock = -1;
+        std::string overlay;
+        std::vector<uint16_t> board;
+        auto boardNow = [] { return std::vector<uint16_t>(Display(), Display() + LOGICAL_SIZE * DEVICE_WIDTH * 3 / 2); };
+        RunScript({{[] { return s.state == Playing && Pause == 1; },
+                    [&] {
+                        clock = s.timeLeft;
+                        overlay = ReadText(Display(), CentredX("continue"), 80, 8, TitleColours);
+                        board = boardNow();
+                    }},
+                   {HeldFor([] { return Pause == 1; }, 2000),
+                    [&] {
+                        EXPECT_EQ(s.timeLeft, clock) << "the clock stood still";
+                        EXPECT_TRUE(boardNow() == board) << "the screen did not change";
+                        PenDownAt(80, 85);   // "continue"
+                    }},
+                   {[&] { return Pause == 0 && s.timeLeft < clock; }, HeadlessQuit}});
+        EXPECT_EQ(overlay, "continue");
+        EXPECT_EQ(Level[0], c.level);
+    }
 }
 
 TEST_F(LifecycleTest, AStopDuringPlayRunsOneMoreFrame) {

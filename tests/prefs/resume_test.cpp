@@ -27,6 +27,7 @@ struct Snapshot {
     uint16_t level, maxLevel;
     int32_t announcedRank;
     uint32_t scores[SCORE_SLOTS];   // the default pack's table
+    int32_t pause;
 };
 
 // Two rings, one per car kind, each with two depots facing round the ring, and
@@ -67,7 +68,7 @@ int SnapshotPipe = -1;
 bool Quitting;
 
 void SendSnapshot() {
-    Snapshot shot = {s, Level[0], maxLevel[0], isHighScore, {}};
+    Snapshot shot = {s, Level[0], maxLevel[0], isHighScore, {}, Pause};
     const int16_t pack = s.pack;
     s.pack = 0;
     for (int32_t i = 0; i < SCORE_SLOTS; i++) shot.scores[i] = GetScore(i);
@@ -90,6 +91,7 @@ void OnIdle() {
 }
 
 void TapPlayInTheMenu() { HeadlessTap(85, 125); }
+void TapContinue() { HeadlessTap(80, 86); }
 void TapCrossing() { HeadlessPenDown(HeadlessDeviceX(7 * 16 + 8), HeadlessDeviceY(16 + 8 * 16 + 8)); }
 
 // Runs the program once on dir; returns the snapshots the script sent, then
@@ -195,16 +197,19 @@ TEST_F(Resume, GameStoppedInPlayGoesOnFromTheMomentOfTheStop) {
         EXPECT_EQ(PlayDifferences(reference[stop.framesAfterStop].game, saved), "")
             << "the save holds the game of the moment of the stop";
 
+        // It comes back paused: "continue" plays the next frame.
         std::vector<Snapshot> resumed = RunProgram(dir, [](int idle) {
+            if (idle == 3) return TapContinue();
             SendSnapshot();
-            if (idle == 2) Quit();
+            if (idle == 4) Quit();
         });
-        ASSERT_EQ(resumed.size(), 4u);
+        ASSERT_EQ(resumed.size(), 5u);
         EXPECT_EQ(GameDifferences(resumed[0].game, saved), "") << "restored whole";
-        EXPECT_EQ(GameDifferences(resumed[1].game, saved), "") << "the first event only draws";
-        EXPECT_EQ(PlayDifferences(reference[stop.framesAfterStop + 1].game, resumed[2].game), "")
-            << "the next frame moves on from the stop";
-        EXPECT_EQ(resumed[2].game.state, Playing);
+        EXPECT_EQ(GameDifferences(resumed[2].game, saved), "") << "paused, nothing moves";
+        EXPECT_EQ(resumed[2].pause, 1) << "the overlay waits for a choice";
+        EXPECT_EQ(PlayDifferences(reference[stop.framesAfterStop + 1].game, resumed[3].game), "")
+            << "the frame after \"continue\" moves on from the stop";
+        EXPECT_EQ(resumed[3].game.state, Playing);
     }
 }
 
@@ -368,6 +373,98 @@ TEST_F(Resume, GameStoppedInATrackPackResumesOnlyWithTheSamePackList) {
     EXPECT_EQ(moved[0].game.state, MenuStart);
     EXPECT_EQ(moved[0].game.pack, 0);
     EXPECT_EQ(moved[0].scores[0], 555u) << "the default pack's scores stay";
+}
+
+// The run ends as a kill ends it: no stop, nothing saved by the end.
+void Kill() {
+    SendSnapshot();
+    _exit(0);
+}
+
+// A kill at any moment costs at most the level in play: each milestone (a level
+// won or lost, a score in the table, a changed choice) was saved when it came,
+// and the next start takes up from there.
+TEST_F(Resume, AKillCostsAtMostTheLevelInPlay) {
+    StartHeadlessIn(dir);   // makes the pack folder
+    WritePack(dir, "rings.pdb", "rings");
+    const struct {
+        const char *what;
+        LevelText level;
+        std::function<void(int)> script;
+        // the killed run's first snapshot, the next start's first in play or menu
+        std::function<void(const Snapshot &killed, const Snapshot &next)> check;
+    } cases[] = {
+        {"killed on the level summary", TwoRings(),
+         [](int idle) {
+             if (idle == 0) return TapPlayInTheMenu();
+             if (s.state == LevelDoneWait) Kill();
+         },
+         [](const Snapshot &killed, const Snapshot &next) {
+             EXPECT_EQ(next.game.state, Playing);
+             EXPECT_EQ(next.level, 1) << "at the next level";
+             EXPECT_EQ(next.maxLevel, 1) << "unlocked";
+             EXPECT_EQ(next.game.score, killed.game.score) << "with the summary's bonus";
+             EXPECT_NE(next.pause, 0) << "and paused";
+         }},
+        {"killed in play of the next level", TwoRings(),
+         [](int idle) {
+             if (idle == 0) return TapPlayInTheMenu();
+             if (s.state == LevelDoneWait) {
+                 SendSnapshot();
+                 return HeadlessTap(80, 80);
+             }
+             if (s.state == Playing && Level[0] == 1 && s.timeLeft < 4 * s.timeLimit - 20) Kill();
+         },
+         [](const Snapshot &killed, const Snapshot &next) {
+             EXPECT_EQ(next.level, 1) << "the level in play is played again";
+             EXPECT_EQ(next.maxLevel, 1);
+             EXPECT_EQ(next.game.score, killed.game.score) << "with the points of the summary";
+             EXPECT_EQ(next.game.carCount, 0) << "from its start";
+         }},
+        {"killed while a crash burns", RingAndALateHeadOn(),
+         [](int idle) {
+             if (idle == 0) return TapPlayInTheMenu();
+             if (s.state == CrashWait) Kill();
+         },
+         [](const Snapshot &killed, const Snapshot &next) {
+             EXPECT_EQ(next.game.state, MenuInput) << "at the menu";
+             EXPECT_GT(killed.game.score, 0u);
+             EXPECT_EQ(next.scores[0], killed.game.score) << "the score entered the table";
+         }},
+        {"killed on \"try again?\" after the time ran out", RingsAndACarThatNeverArrives(),
+         [](int idle) {
+             if (idle == 0) return TapPlayInTheMenu();
+             if (s.state == TryAgain) Kill();
+         },
+         [](const Snapshot &, const Snapshot &next) {
+             EXPECT_EQ(next.game.state, MenuInput) << "at the menu";
+             EXPECT_EQ(next.scores[0], RING_CARS_POINTS) << "the score entered the table";
+         }},
+        {"killed after the next pack was chosen", TwoRings(),
+         [](int idle) {
+             if (idle == 0) {
+                 HeadlessTap(33, 128);   // the previous page twice: the options
+                 HeadlessTap(33, 128);
+                 return HeadlessTap(123, 75);   // the next pack
+             }
+             if (s.pack == 1 && s.state == MenuInput) Kill();
+         },
+         [](const Snapshot &, const Snapshot &next) { EXPECT_EQ(next.game.pack, 1) << "the pack chosen"; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char *file : {"pref0.prf", "pref1.prf", "TrackPacks/rings.sav"}) unlink(dir.file(file).c_str());
+        WriteLevels(c.level);
+        const std::vector<Snapshot> killed = RunProgram(dir, c.script);
+        ASSERT_FALSE(killed.empty());
+        const std::vector<Snapshot> next = RunProgram(dir, [](int) {
+            if (s.state != Playing && s.state != MenuInput) return;
+            SendSnapshot();
+            Quit();
+        });
+        ASSERT_FALSE(next.empty());
+        c.check(killed.front(), next.front());
+    }
 }
 
 using Scores = std::vector<uint32_t>;
