@@ -265,24 +265,32 @@ async function quickTable(game) {
   return scoreTable(game);
 }
 
-test('a reload resumes the game in play with the crossing as it was left, scores kept', async () => {
+// A level that comes back after a reload or a reopened tab is paused: the
+// pause picture, and "continue" shows the board as it was left.
+async function continueResumed(game) {
+  await until(async () => pauseWrong(await game.pixels()) === 0, 'the pause picture');
+  await game.tap(...CONTINUE);
+  await crossingBecomes(game, otherCode(pictures.level.code));
+}
+
+test('a reload resumes the game paused, with the crossing as it was left, scores kept', async () => {
   await withProfile(async context => {
     const game = await GamePage.open(context, server.url);
     const scored = await scoreThenSwitch(game);
     await game.reload();
-    await crossingBecomes(game, otherCode(pictures.level.code));
+    await continueResumed(game);
     assert.deepEqual(await quickTable(game), scored);
     assert.deepEqual(game.errors, []);
   });
 });
 
-test('a tab closed during play resumes in play when the page is opened again, scores kept', async () => {
+test('a tab closed during play resumes paused when the page is opened again, scores kept', async () => {
   await withProfile(async context => {
     const first = await GamePage.open(context, server.url);
     const scored = await scoreThenSwitch(first);
     await first.page.close();
     const again = await GamePage.open(context, server.url);
-    await crossingBecomes(again, otherCode(pictures.level.code));
+    await continueResumed(again);
     assert.deepEqual(await quickTable(again), scored);
     assert.deepEqual([...first.errors, ...again.errors], []);
   });
@@ -389,15 +397,14 @@ async function onExitPage(game) {
 const CLOSE_MARK = [230, 10];   // device pixels: the top strip's right end
 
 const ENDINGS = [
-  {how: 'Escape in play', before: inPlaySwitched, end: game => game.key('Escape'),
-   after: game => crossingBecomes(game, otherCode(pictures.level.code))},
+  {how: 'Escape in play', before: inPlaySwitched, end: game => game.key('Escape'), after: continueResumed},
   {how: 'the close mark in play', before: inPlaySwitched, end: game => game.tapDevice(...CLOSE_MARK),
-   after: game => crossingBecomes(game, otherCode(pictures.level.code))},
+   after: continueResumed},
   {how: '"exit" in the menu', before: onExitPage, end: game => game.tap(...PLAY), after: atMenu},
 ];
 
 for (const {how, before, end, after} of ENDINGS) {
-  test(`${how} saves and shows "saved: tap to play again"; a tap goes on where it was`, async () => {
+  test(`${how} saves and shows "saved: tap to play again"; a tap goes on where it was (paused, in play)`, async () => {
     await withProfile(async context => {
       const game = await GamePage.open(context, server.url);
       await before(game);
