@@ -1,6 +1,8 @@
 // The application's life: launch, the main loop, the stop.
 #include "game/main.h"
 
+#include <string.h>
+
 #include "game/FrmMain.h"
 #include "game/GameState.h"
 #include "platform/video.h"
@@ -42,6 +44,29 @@ void SaveProgress(void) {
 static void SaveAfterMilestone(void) {
     if (!milestonePending || (s.state == Playing && Pause == 0)) return;
     milestonePending = 0;
+    if (SavesWritable) SaveProgress();
+}
+
+// The game as the last whole event left it: a platform that must end the
+// program inside a frame saves this, not a frame half played.
+static GameState wholeGame;
+static uint16_t wholeLevel[MAX_PACKS], wholeMaxLevel[MAX_PACKS];
+static uint32_t wholeScores[MAX_PACKS * SCORE_SLOTS];
+
+static void KeepWholeFrame(void) {
+    wholeGame = s;
+    memcpy(wholeLevel, Level, sizeof Level);
+    memcpy(wholeMaxLevel, maxLevel, sizeof maxLevel);
+    memcpy(wholeScores, ScoreTable, sizeof ScoreTable);
+}
+
+// Saved as a stop saves it, with what its last frame earned counted.
+static void SaveWholeFrame(void) {
+    s = wholeGame;
+    memcpy(Level, wholeLevel, sizeof Level);
+    memcpy(maxLevel, wholeMaxLevel, sizeof maxLevel);
+    memcpy(ScoreTable, wholeScores, sizeof ScoreTable);
+    FrmMainSettleStop();
     if (SavesWritable) SaveProgress();
 }
 
@@ -95,6 +120,8 @@ void EventLoop(void) {
     CheckSavedPack();
     FrmMainResumePaused();
     FrmMainInit();
+    KeepWholeFrame();
+    SetLastSave(SaveWholeFrame);
     EventRecord event;
     do {
         NoteActivity();
@@ -102,6 +129,7 @@ void EventLoop(void) {
         if (event.kind == EventKeyDown && KeyPauses(event.keyChar)) FrmMainPause();
         FrmMainEvent(&event);
         SaveAfterMilestone();
+        KeepWholeFrame();
     } while (event.kind != EventAppStop);
     FrmMainSettleStop();
     EvtGetEvent(&event, 2);

@@ -5,6 +5,7 @@
 #include <poll.h>
 
 #include "platform/SDLdisplay.h"
+#include "platform/SDLstop.h"
 #include "platform/device.h"
 
 // The platform's own keys: F11 and Alt+Enter switch full screen. Alt alone is
@@ -102,11 +103,20 @@ static int TakeEvent(SDL_Event *raw) {
     return SDL_PollEvent(raw);
 }
 
+// A stop signal is a quit, whatever SDL queued before it.
+static int TakeStopSignal(DeviceEvent *event) {
+    if (!StopSignalTaken()) return 0;
+    *event = DeviceEvent{};
+    event->type = DEV_QUIT;
+    return 1;
+}
+
 int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
     timeout = Bounded(timeout);
     uint32_t start = SDL_GetTicks();
     SDL_Event raw;
     for (;;) {
+        if (TakeStopSignal(event)) return 1;
         if (TakeEvent(&raw)) {
             if (Convert(raw, event)) return 1;
             continue;
@@ -117,8 +127,8 @@ int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
             SDL_Delay(1);
             continue;
         }
-        pollfd connection = {EventDescriptor(), POLLIN, 0};
-        if (poll(&connection, 1, int(timeout - waited)) == 0) {   // nothing came
+        pollfd wakers[2] = {{EventDescriptor(), POLLIN, 0}, {StopSignalDescriptor(), POLLIN, 0}};
+        if (poll(wakers, 2, int(timeout - waited)) == 0) {   // nothing came
             connectionQuiet = 1;
             return 0;
         }

@@ -146,7 +146,10 @@ void DisplayToggleFullScreen(void) {
     fullScreen = !fullScreen;
     if (!SetMode()) {
         fullScreen = !fullScreen;   // the other mode is refused: back to the one that worked
-        if (!SetMode()) FatalError("cannot set the video mode again: %s", SDL_GetError());
+        if (!SetMode()) {
+            RunLastSave();   // the program cannot go on without a screen
+            FatalError("cannot set the video mode again: %s", SDL_GetError());
+        }
     }
     DropEventsOfTheSwitch();
 }

@@ -268,6 +268,16 @@ void PrefSetAppPreferences(uint32_t, uint16_t number, int16_t, const void *data,
     if (SavePath(path, sizeof path, name)) StoreSave(path, data, size);
 }
 
+static void (*lastSave)(void);
+
+void SetLastSave(void (*save)(void)) { lastSave = save; }
+
+void RunLastSave(void) {
+    void (*save)(void) = lastSave;
+    lastSave = 0;   // once, should the save itself end the program
+    if (save) save();
+}
+
 int32_t MsgBox(const char *text) {
     printf("%s\n", text);
     return 1;

@@ -136,6 +136,13 @@ int ProgressBesidePacks(const char *folder);
 // Creates the data folder when missing; 1 when it can be written.
 int MakeDataDirectory(void);
 
+// ---- ending at once -------------------------------------------------------------
+// The game's save of its last whole frame, for a platform that must end the
+// program without a stop (its display went away, or cannot be shown again).
+void SetLastSave(void (*save)(void));
+// Runs it once, when one was set.
+void RunLastSave(void);
+
 int32_t MsgBox(const char *text);
 int32_t MsgBox_(int32_t first, int32_t second, const char *text);
 

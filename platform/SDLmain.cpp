@@ -8,6 +8,7 @@
 #include "game/main.h"
 #include "platform/SDLdisplay.h"
 #include "platform/SDLinterface.h"
+#include "platform/SDLstop.h"
 #include "platform/device.h"
 #include "platform/wince/wince.h"
 
@@ -84,6 +85,7 @@ int SDL_main(int argc, char **argv) {
     OpenSaveDirectory(UserDataDirectory());
     // Nothing may be drawn to a missing screen: without one the program ends here.
     if (InitSDL(DEVICE_WIDTH, DEVICE_HEIGHT) < 0) exit(1);
+    StopSignalsInstall();
     PilotMain(1);
     // A stop that could not save is no success.
     exit(SavesLost ? 1 : 0);

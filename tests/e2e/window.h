@@ -75,6 +75,7 @@ public:
     void StartAsPlayer(const std::string &home, const std::string &out);
     bool WaitForWindow(const std::string &title = "Vantorel");
     bool Running() { return program_.Running(); }
+    void Signal(int signal) { program_.Signal(signal); }
     // -1 when it does not end in time (it is then stopped), else its exit status.
     int Wait();
     std::string Output() const;

@@ -75,6 +75,10 @@ bool Child::Wait(std::chrono::milliseconds limit) {
     return WaitUntil([this] { return !Running(); }, limit);
 }
 
+void Child::Signal(int signal) {
+    if (Running()) kill(pid_, signal);
+}
+
 void Child::Stop() {
     if (!Running()) return;
     kill(pid_, SIGTERM);

@@ -29,6 +29,8 @@ public:
     bool Start(const std::vector<std::string> &args, const Options &options);
     bool Start(const std::vector<std::string> &args) { return Start(args, Options{}); }
     bool Running();
+    // Sends it a signal while it runs.
+    void Signal(int signal);
     // Waits until it ends; false when it has not by the deadline.
     bool Wait(std::chrono::milliseconds limit);
     // Its exit status, or 128 + the signal that ended it; -1 while it runs.

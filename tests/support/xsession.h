@@ -1,5 +1,7 @@
 // A private X server for a test program that opens real windows.
 #pragma once
+#include <signal.h>
+
 #include <string>
 
 #include "support/process.h"
@@ -16,6 +18,8 @@ public:
     XSession(const XSession &) = delete;
     XSession &operator=(const XSession &) = delete;
     bool Started() const { return !display_.empty(); }
+    // Kills the server outright, as a session's end takes it away.
+    void Kill() { server_.Signal(SIGKILL); }
 
 private:
     Child server_;
