@@ -85,13 +85,13 @@ static int EventDescriptor(void) {
 // Set when a wait ended with SDL's and Xlib's queues drained and the connection
 // silent. Until the program talks to the X server again nothing can reach those
 // queues unseen by poll, so the next wait skips the pump (three system calls) and
-// only takes what SDL queued itself, such as the quit of a stop signal. A full
-// pump still runs once a second for SDL's own housekeeping.
+// only takes what SDL queued itself. A full pump still runs once a second for
+// SDL's own housekeeping.
 static int connectionQuiet;
 static uint32_t lastPump;
 enum { PUMP_INTERVAL_MS = 1000 };
-// A wait for ever still ends at the next pump: a stop signal that came just
-// before the wait began is then seen within a second.
+// A wait for ever still ends at the next pump, for SDL's own housekeeping; a
+// stop signal wakes any wait at once through its pipe.
 static uint32_t Bounded(uint32_t timeout) { return timeout < PUMP_INTERVAL_MS ? timeout : uint32_t(PUMP_INTERVAL_MS); }
 
 static int TakeEvent(SDL_Event *raw) {
