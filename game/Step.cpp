@@ -83,11 +83,17 @@ void StepLoadLevel(GameState *game, const uint8_t *level) {
     game->state = Playing;
 }
 
+int32_t StepSwitch(int32_t tile) {
+    if (tile == CrossingOpenH) return CrossingOpenV;
+    if (tile == CrossingOpenV) return CrossingOpenH;
+    return tile;
+}
+
 static void Tap(GameState *game, int32_t column, int32_t row, StepReport *report) {
     if (!OnBoard(column, row)) return;
     uint8_t &tile = game->board[row * BOARD_COLUMNS + column];
-    if (tile != CrossingOpenH && tile != CrossingOpenV) return;
-    tile = tile == CrossingOpenH ? CrossingOpenV : CrossingOpenH;
+    if (StepSwitch(tile) == tile) return;
+    tile = uint8_t(StepSwitch(tile));
     report->switched = 1;
     Mark(report, column, row);
 }

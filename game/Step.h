@@ -60,6 +60,10 @@ void StepAddCar(GameState *game, int32_t column, int32_t row, int32_t direction,
 // direction when the car comes in by one of its two sides, else its own.
 int32_t StepTurn(int32_t tile, int32_t direction);
 
+// What a tap makes of a tile: a crossing open the other way; any other tile
+// stays as it is, so a tile a tap changes is one the player controls.
+int32_t StepSwitch(int32_t tile);
+
 // 1 when the tile is a crossing closed to a car moving that way.
 int32_t StepClosedTo(int32_t tile, int32_t direction);
 

@@ -132,6 +132,10 @@ TEST(Step, CrossingsHoldTheCarsTheyAreClosedTo) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(StepClosedTo(c.tile, c.direction), c.closed) << c.tile << " " << c.direction;
+    EXPECT_EQ(StepSwitch(CrossingOpenH), CrossingOpenV);
+    EXPECT_EQ(StepSwitch(CrossingOpenV), CrossingOpenH);
+    EXPECT_EQ(StepSwitch(TileCrossing), TileCrossing) << "nobody controls it";
+    EXPECT_EQ(StepSwitch(TileStraightH), TileStraightH);
     EXPECT_EQ(StepTurn(CurveTopLeft, DirUp), DirUp) << "a curve entered by a side it does not join";
     EXPECT_EQ(StepTurn(TileStraightV, DirUp), DirUp);
 

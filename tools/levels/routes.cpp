@@ -122,7 +122,7 @@ std::vector<std::string> RouteProblems(const LevelBytes &level) {
         if (column < 0 || column >= BOARD_COLUMNS || row < 0 || row >= BOARD_ROWS) continue;
         const uint8_t ahead = TileAt(level, column, row);
         // A car held there is set back onto its own depot and delivered at once.
-        if (ahead == CrossingOpenH || ahead == CrossingOpenV)
+        if (StepSwitch(ahead) != ahead)
             problems.push_back(RouteName(route) + " has a crossing right at its exit " +
                                CellName(column, row));
     }

@@ -88,7 +88,7 @@ uint64_t GameKey(const GameState &game) {
 std::vector<Tap> Crossings(const GameState &game) {
     std::vector<Tap> crossings;
     for (int cell = 0; cell < BOARD_CELLS; cell++)
-        if (game.board[cell] == CrossingOpenH || game.board[cell] == CrossingOpenV)
+        if (StepSwitch(game.board[cell]) != game.board[cell])
             crossings.push_back({0, cell % BOARD_COLUMNS, cell / BOARD_COLUMNS});
     return crossings;
 }

@@ -168,8 +168,7 @@ std::vector<uint16_t> LogicalScreen() {
 }
 
 void ToggleCrossings() {
-    for (uint8_t &tile : s.board)
-        if (tile == CrossingOpenH || tile == CrossingOpenV) tile = tile == CrossingOpenH ? CrossingOpenV : CrossingOpenH;
+    for (uint8_t &tile : s.board) tile = uint8_t(StepSwitch(tile));
 }
 
 class Rehearser {
@@ -280,7 +279,7 @@ private:
         DrawLevel();
         for (const Tap &tap : schedule_) {
             const int tile = s.board[tap.row * BOARD_COLUMNS + tap.column];
-            if (tile != CrossingOpenH && tile != CrossingOpenV) {
+            if (StepSwitch(tile) == tile) {
                 Fail("the tap in frame " + std::to_string(tap.frame) + " is on column " + std::to_string(tap.column) +
                      " row " + std::to_string(tap.row) + ", which is no crossing");
                 return false;
