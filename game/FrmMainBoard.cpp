@@ -2,6 +2,7 @@
 #include "game/FrmMain.h"
 
 #include "game/GameState.h"
+#include "game/Show.h"
 #include "game/Step.h"
 #include "gif/giflib.h"
 #include "platform/video.h"
@@ -140,6 +141,7 @@ void FrmMainUpdate(void) {
         for (int32_t i = 0; i < s.crashCount; i++)
             DrawPicture(explosion, s.crashX[i], s.crashY[i] + TOP_BAR_HEIGHT);
     }
+    ShowDrawMarks();
     if (UpdateRectNB <= MAX_DIRTY_RECTS)
         _UpdateRectangles(Offscreen, UpdateRect, UpdateRectNB);
     else

@@ -3,6 +3,7 @@
 #include "game/FrmMain.h"
 
 #include "game/GameState.h"
+#include "game/Show.h"
 #include "game/Step.h"
 #include "game/main.h"
 #include "platform/video.h"
@@ -44,6 +45,7 @@ HandlerEnd FrmMainLevelStart(EventRecord *) {
         return EndSameEvent;
     }
     StepLoadLevel(&s, level);
+    ShowLevelStarts();
     FrmMainClose();   // the first frame draws the level afresh
     return EndWithUpdate;
 }
@@ -84,11 +86,13 @@ void FrmMainPlayFrame(EventRecord *event) {
     _WinSetDrawWindow(Offscreen);
     int32_t column, row;
     TappedCell(event, &column, &row);
+    ShowChooseTap(&column, &row);
     StepReport report;
     StepFrame(&s, column, row, &report);
     Draw(report);
+    ShowFramePlayed(report.switched);
     Sound(report);
     if (report.crashed) timeWait = TimGetTicks();
-    if (report.ending == StepTimeUp) isHighScore = isHiscore(s.score);
+    if (report.ending == StepTimeUp && !ShowPractising()) isHighScore = isHiscore(s.score);
     Delay();
 }

@@ -4,6 +4,7 @@
 
 #include "game/FrmMain.h"
 #include "game/GameState.h"
+#include "game/Show.h"
 #include "game/main.h"
 #include "gif/giflib.h"
 #include "platform/video.h"
@@ -43,6 +44,7 @@ static void FlipBoardBand(void) { _VideoFlip(16, 144, Offscreen); }
 // ---- main menu ------------------------------------------------------------------
 
 HandlerEnd FrmMainMenuStart(EventRecord *) {
+    ShowLeave();
     Pause = 0;
     UpdateRectNB = 0;
     s.score = 0;
@@ -57,6 +59,10 @@ HandlerEnd FrmMainMenuStart(EventRecord *) {
     return EndSameEvent;
 }
 
+// "show me" on the play page (below, with the menu's hotspots).
+static void DrawShowMe(const TextColours &colours);
+static void DrawShowMeItem(void);
+
 static void DrawPlayPage(void) {
     char number[8];
     int level = SelectedLevel() + 1;
@@ -65,6 +71,7 @@ static void DrawPlayPage(void) {
     DrawText(102, 100, number, NormalColours);
     DrawText(90, 100, "<", NormalColours);
     DrawText(120, 100, ">", NormalColours);
+    DrawShowMeItem();
 }
 
 static void DrawScorePage(void) {
@@ -122,6 +129,7 @@ static void DrawMenuItemsNormal(void) {
     if (option == PagePlay) {
         DrawText(90, 100, "<", NormalColours);
         DrawText(120, 100, ">", NormalColours);
+        DrawShowMe(NormalColours);
     }
     if (option == PageOptions) {
         DrawText(30, 70, "<", NormalColours);
@@ -143,6 +151,23 @@ static int Touches(const Hotspot &spot, const EventRecord *event) {
     if (spot.page != AnyPage && spot.page != option) return 0;
     if (spot.soundOnly && !SoundAvailable()) return 0;
     return isIn(event->penX, event->penY, spot.left, spot.top, spot.right, spot.bottom);
+}
+
+// "show me", on the card's tab below the page button of the play page, where
+// the level has a schedule that wins it.
+static const Hotspot ShowMeButton = {PagePlay, 0, 50, 142, 110, 157};
+enum { SHOW_ME_Y = 144 };
+
+static int ShowMeOffered(void) { return option == PagePlay && ShowCanShow(); }
+
+static void DrawShowMe(const TextColours &colours) {
+    if (ShowMeOffered()) DrawCentred(SHOW_ME_Y, "show me", colours);
+}
+
+static void DrawShowMeItem(void) {
+    if (!ShowMeOffered()) return;
+    Darker(ShowMeButton.left, ShowMeButton.top, ShowMeButton.right, ShowMeButton.bottom);
+    DrawShowMe(NormalColours);
 }
 
 struct Highlight {
@@ -167,6 +192,7 @@ static const Highlight Arrows[] = {
 static void MenuPenDown(const EventRecord *event) {
     DrawMenuItemsNormal();
     if (Touches(PlayButton, event)) DrawCentred(123, Menu[PagePlay], PlayHighlight);
+    if (Touches(ShowMeButton, event)) DrawShowMe(PlayHighlight);
     for (const Highlight &item : Arrows)
         if (Touches(item.spot, event)) DrawText(item.x, item.y, item.arrow, WhiteColours);
     FlipScreen();
@@ -248,6 +274,11 @@ static void MenuPenUp(EventRecord *event) {
         PageButton(event);
         return;
     }
+    if (Touches(ShowMeButton, event) && ShowMeOffered()) {
+        DeleteTBmp();
+        ShowStart(ShowShown);
+        return;
+    }
     for (const MenuAction &action : Actions) {
         if (!Touches(action.spot, event)) continue;
         action.act();
@@ -256,7 +287,7 @@ static void MenuPenUp(EventRecord *event) {
         return;
     }
     DrawMenuItemsNormal();
-    _VideoFlip(100, 40, Offscreen);
+    _VideoFlip(100, ShowMeOffered() ? 60 : 40, Offscreen);
 }
 
 HandlerEnd FrmMainMenuInput(EventRecord *event) {
@@ -269,7 +300,7 @@ HandlerEnd FrmMainMenuInput(EventRecord *event) {
 
 HandlerEnd FrmMainCrash(EventRecord *) {
     isHighScore = 0;
-    isHighScore = isHiscore(s.score);
+    isHighScore = ShowPractising() ? 0 : isHiscore(s.score);
     s.state = CrashWait;
     return EndSameEvent;
 }
@@ -281,18 +312,48 @@ HandlerEnd FrmMainCrashWait(EventRecord *event) {
     return EndWithUpdate;
 }
 
+// The practice runs offered below "no": a row each, drawn when offered.
+struct PracticeAnswer {
+    const char *text;
+    int32_t top, bottom;   // the row's pen range
+    int (*offered)(void);
+    int32_t mode;
+};
+
+static const PracticeAnswer PracticeAnswers[] = {
+    {"show me", 128, 141, ShowCanShow, ShowShown},
+    {"watch again", 144, 157, ShowCanReplay, ShowReplay},
+};
+
+enum { PRACTICE_BOX_BOTTOM = 158 };
+
+static int PracticeOffered(void) {
+    for (const PracticeAnswer &answer : PracticeAnswers)
+        if (answer.offered()) return 1;
+    return 0;
+}
+
 static void DrawAnswers(void) {
     DrawCentred(90, "yes", AnswerColours);
     DrawCentred(110, "no", AnswerColours);
+    for (const PracticeAnswer &answer : PracticeAnswers)
+        if (answer.offered()) DrawCentred(answer.top, answer.text, AnswerColours);
+}
+
+// A practice run ends here won too.
+static const char *EndingTitle(void) {
+    if (s.timeLeft == 0) return "time's up!";
+    return ShowPractising() && s.crashCount == 0 ? "level completed" : "game over";
 }
 
 HandlerEnd FrmMainGameOver(EventRecord *) {
     MarkMilestone();   // the level is lost
-    if (isHighScore == 0) isHighScore = isHiscore(s.score);
+    if (isHighScore == 0 && !ShowPractising()) isHighScore = isHiscore(s.score);
     if (isHighScore > ANNOUNCED_PLACES) isHighScore = 0;
-    Darker(20, 30, 140, 130);
+    Darker(20, 30, 140, PracticeOffered() ? PRACTICE_BOX_BOTTOM : 130);
     LoadFont(0);
-    DrawCentred(40, s.timeLeft == 0 ? "time's up!" : "game over", TitleColours);
+    DrawCentred(40, EndingTitle(), TitleColours);
+    if (ShowPractising()) DrawCentred(56, "practice", TitleColours);
     if (isHighScore != 0) DrawCentred(56, "new high score!", TitleColours);
     DrawCentred(73, "try again?", NormalColours);
     DrawAnswers();
@@ -310,6 +371,7 @@ HandlerEnd FrmMainTryAgain(EventRecord *event) {
         DrawCentred(90, "yes", YesHighlight);
         FlipBoardBand();
         if (answered) {
+            ShowLeave();
             s.state = LevelStart;   // the same level again
             s.score = 0;
         }
@@ -320,6 +382,12 @@ HandlerEnd FrmMainTryAgain(EventRecord *event) {
             s.state = MenuStart;
             s.score = 0;
         }
+    }
+    for (const PracticeAnswer &answer : PracticeAnswers) {
+        if (event->penY < answer.top || event->penY > answer.bottom || !answer.offered()) continue;
+        DrawCentred(answer.top, answer.text, YesHighlight);
+        FlipBoardBand();
+        if (answered) ShowStart(answer.mode);
     }
     return EndNow;
 }
@@ -338,6 +406,10 @@ static void CountBonus(void) {
 }
 
 HandlerEnd FrmMainLevelDone(EventRecord *) {
+    if (ShowPractising()) {   // no bonus and no next level: the practice's end
+        s.state = GameOver;
+        return EndSameEvent;
+    }
     Darker(20, 40, 140, 120);
     LoadFont(0);
     DrawCentred(50, "level completed", TitleColours);
@@ -378,6 +450,7 @@ HandlerEnd FrmMainNextLevel(EventRecord *) {
 // A stop is played as one more frame, and that frame may end the level: what
 // it earned is counted as its screen would count it, before the save.
 void FrmMainSettleStop(void) {
+    if (ShowPractising()) return;   // the game kept from before it is saved
     if (s.state == LevelDone) CountBonus();
     if (s.state == Crash) FrmMainCrash(0);
 }

@@ -3,6 +3,7 @@
 
 #include "game/FrmMain.h"
 #include "game/GameState.h"
+#include "game/Show.h"
 #include "game/main.h"
 #include "platform/SDLinterface.h"
 #include "resources/resources.h"
@@ -338,15 +339,16 @@ static void WriteExport(const uint8_t *scores) {
 }
 
 void SavePref(void) {
-    s.defaultLevel = Level[0];
-    s.defaultMaxLevel = maxLevel[0];
-    s.volume = uint16_t(GetVol());
-    s.packCheckSum = PackCheckSum;
+    GameState *game = ShowSavedGame();   // never a practice run
+    game->defaultLevel = Level[0];
+    game->defaultMaxLevel = maxLevel[0];
+    game->volume = uint16_t(GetVol());
+    game->packCheckSum = PackCheckSum;
 
     uint8_t record[GAME_RECORD_SIZE] = {};
     uint16_t version = GAME_RECORD_VERSION;
     Word16(record, &version, ToRecord);
-    TransferGame(record, &s, ToRecord);
+    TransferGame(record, game, ToRecord);
     PrefSetAppPreferences(PREF_CREATOR, RECORD_GAME, 1, record, sizeof record, 1);
 
     uint8_t scores[SCORE_RECORD_SIZE];

@@ -213,6 +213,25 @@ void Darker(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     }
 }
 
+// Distances are taken between pixel centres, doubled, so the centre of an even
+// square falls between pixels and the ring stays round.
+void Ring(int32_t x, int32_t y, int32_t size, int32_t radius, int32_t thickness, uint32_t colour) {
+    int32_t x0 = ScaleUp(x), y0 = ScaleUp(y);
+    int32_t x1 = x0 + ScaleUp(size), y1 = y0 + ScaleUp(size);
+    int32_t centreX = x0 + x1, centreY = y0 + y1;
+    int32_t outer = 4 * radius * radius, inner = radius > thickness ? 4 * (radius - thickness) * (radius - thickness) : 0;
+    if (!ClipArea(x0, y0, x1, y1)) return;
+    for (int32_t row = y0; row < y1; row++) {
+        uint16_t *to = draw_base + row * PITCH;
+        int32_t dy = 2 * row + 1 - centreY;
+        for (int32_t column = x0; column < x1; column++) {
+            int32_t dx = 2 * column + 1 - centreX;
+            int32_t distance = dx * dx + dy * dy;
+            if (distance < outer && distance >= inner) to[column] = uint16_t(colour);
+        }
+    }
+}
+
 // ---- fonts ----------------------------------------------------------------------------
 
 static uint32_t IndexEntry(const uint8_t *font, int c) {

@@ -41,6 +41,9 @@ WindowRecord *_CreateVGOffScreen(int32_t width, int32_t height);
 uint16_t RGB_Color(int32_t red, int32_t green, int32_t blue);
 void Bar(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour);
 void Darker(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// A ring centred in the logical square (x, y) of side size and cut to it: its
+// outer radius and its thickness in device pixels.
+void Ring(int32_t x, int32_t y, int32_t size, int32_t radius, int32_t thickness, uint32_t colour);
 
 // ---- bitmap fonts -----------------------------------------------------------
 extern LockedResource Fonts[2];   // the two font resources, locked by the resource loading
