@@ -16,6 +16,8 @@ constexpr uint32_t PANEL_TOP = 0x24365C, PANEL_BOTTOM = 0x0F1830, PANEL_LIGHT = 
 // end-of-pack screen; the time bar's well, holding the bar and its label; the
 // score's well.
 constexpr Panel MENU_CARD = {"back", 1, 10, 80, 220, 132, 6};
+// A tab hanging under the card: the play page's "show me".
+constexpr Panel SHOW_TAB = {"back", 1, 70, 211, 100, 28, 4};
 constexpr Panel TIME_WELL = {"imag", 1, 87, 3, 86, 16, 2.5};
 constexpr Panel SCORE_WELL = {"imag", 3, 0, 2, 45, 20, 2.5};
 
@@ -276,10 +278,12 @@ void DrawTitle(cairo_t *cr) {
     cairo_rectangle(cr, 0, 219, 240, 1);
     cairo_rectangle(cr, 0, 232, 240, 1);
     cairo_fill(cr);
-    for (int kind = 0; kind < 4; kind++) PlaceCar(cr, kind, 36 + 56 * kind, 226, 1);
+    static const int CarX[4] = {22, 48, 192, 218};   // clear of the tab
+    for (int kind = 0; kind < 4; kind++) PlaceCar(cr, kind, CarX[kind], 226, 1);
+    FramedPanel(cr, SHOW_TAB, 0x1C2C4C, 0x9DB8DC);
 }
 
 const std::vector<Panel> &Panels() {
-    static const std::vector<Panel> panels = {MENU_CARD, TIME_WELL, SCORE_WELL};
+    static const std::vector<Panel> panels = {MENU_CARD, SHOW_TAB, TIME_WELL, SCORE_WELL};
     return panels;
 }

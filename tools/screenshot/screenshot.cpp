@@ -3,6 +3,7 @@
 // screen, and writes the display as a PNG. SCREEN is one of
 //   menu scores options exit   the main menu's pages
 //   play                       level N in play, F frames in, the kept taps played
+//   showme                     level N shown by "show me", F frames in, its taps marked
 //   pause                      the same with the pause overlay up
 //   crash                      level N played without a tap until cars collide
 //   gameover                   the screen that follows
@@ -32,6 +33,7 @@ struct Shot {
     int menuPage;       // the menu page to show
     bool taps;          // play the kept schedule
     bool pause;
+    bool shown = false;   // started by "show me": the game taps
 };
 
 constexpr Shot kShots[] = {
@@ -40,6 +42,7 @@ constexpr Shot kShots[] = {
     {"play", Playing, 0, true, false},         {"pause", Playing, 0, true, true},
     {"crash", CrashWait, 0, false, false},     {"gameover", TryAgain, 0, false, false},
     {"summary", LevelDoneWait, 0, true, false}, {"packdone", PackDoneWait, 0, true, false},
+    {"showme", Playing, 0, false, false, true},
 };
 
 struct Run {
@@ -78,7 +81,7 @@ void InMenu() {
     Level[0] = uint16_t(run.level);
     maxLevel[0] = std::max(maxLevel[0], uint16_t(run.level));
     run.started = true;
-    HeadlessTap(80, 128);                      // "play!"
+    HeadlessTap(80, run.shot->shown ? 148 : 128);   // "show me" or "play!"
 }
 
 void InPlay() {
