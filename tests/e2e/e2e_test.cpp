@@ -20,23 +20,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class RealWindow : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { x = new XSession("320x400x24"); }
-    static void TearDownTestSuite() { delete x; }
-    void SetUp() override {
-        if (!fs::exists(Build + "/vantorel")) GTEST_SKIP() << "no program built";
-        ASSERT_TRUE(x->Started()) << "cannot start Xvfb";
-        game.Install();
-        // The expected pictures come from the same archive, decoded in this process.
-        StartHeadlessIn(dir);
-    }
-    static XSession *x;
-    TempDir dir;
-    Game game{dir};
-};
-
-XSession *RealWindow::x;
+// One X server for the whole suite, the program in a fresh folder each case.
+class RealWindow : public WindowTest {};
 
 TEST_F(RealWindow, APlayersSession) {
     uint8_t *firstLevel = DmGetResource(RscType("lvl_"), 0);

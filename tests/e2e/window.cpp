@@ -208,3 +208,19 @@ Expected TopBarPicture() { return Picture("imag", 1, 0, 0, 85, 24); }
 void ExpectCell(const Shot &shot, int cell, int code, double atLeast, const Placement &at) {
     EXPECT_GE(CellMatch(shot, cell, code, at), atLeast) << "cell " << cell << " should show tile " << code;
 }
+
+XSession *WindowTest::x;
+
+void WindowTest::SetUpTestSuite() { x = new XSession("320x400x24"); }
+
+void WindowTest::TearDownTestSuite() {
+    delete x;
+    x = nullptr;
+}
+
+void WindowTest::SetUp() {
+    if (!fs::exists(Build + "/vantorel")) GTEST_SKIP() << "no program built";
+    ASSERT_TRUE(x->Started()) << "cannot start Xvfb";
+    game.Install();
+    StartHeadlessIn(dir);
+}

@@ -2,6 +2,8 @@
 // archive's pictures as they should stand on the screen, the program in a
 // folder of its own, and taps and keys through xdotool.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -11,6 +13,7 @@
 
 #include "support/process.h"
 #include "support/support.h"
+#include "support/xsession.h"
 
 extern const std::string Build;
 // How long the screen or the program may take to show what a step waits for.
@@ -101,3 +104,16 @@ Shot ScreenWhen(const TempDir &dir, const std::function<bool(const Shot &)> &sho
 // Device centre of a logical point.
 int DeviceX(int logicalX);
 int DeviceY(int logicalY);
+
+// A suite of cases of the real program in a window: one X server for the
+// suite; each case has the program installed in a fresh folder of its own,
+// whose archive the headless platform reads for the expected pictures.
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;   // skips the case when no program is built
+    static XSession *x;
+    TempDir dir;
+    Game game{dir};
+};
