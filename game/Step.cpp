@@ -207,7 +207,9 @@ static void CheckCollisions(GameState *game, int32_t i) {
 static void DeliverAndCollide(GameState *game, StepReport *report) {
     for (int32_t i = 0; i < game->carCount; i++) {
         if (DeliveredHere(game, i)) {
-            Deliver(game, i);   // entry i is now the next car; it is delivered next frame
+            // Entry i is now the next car, not looked at in this frame: when it
+            // stands on its own depot too, it drives on over it.
+            Deliver(game, i);
             report->delivered++;
         }
         if (game->carCount == 0 && AllWavesReleased(game)) game->state = LevelDone;

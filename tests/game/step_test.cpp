@@ -122,6 +122,28 @@ TEST(Step, ReportsACrash) {
     EXPECT_EQ(game.crashCount, 1);
 }
 
+// The car after a delivered one in the list takes its entry and is not looked
+// at again in that frame: on its own depot at the same moment, it drives on.
+TEST(Step, OfTwoCarsHomeInOneFrameTheSecondDrivesOn) {
+    LevelText empty;
+    empty.time = 255;
+    GameState game = Loaded(empty);
+    game.board[2] = uint8_t(DepotTile(0, DirRight));
+    game.board[2 * BOARD_COLUMNS + 2] = uint8_t(DepotTile(1, DirRight));
+    StepAddCar(&game, 0, 0, DirRight, 0);
+    StepAddCar(&game, 0, 2, DirRight, 1);
+    StepReport report;
+    do report = Frame(&game);
+    while (report.delivered == 0 && game.carX[0] < 2 * CELL_SIZE);
+    EXPECT_EQ(report.delivered, 1);
+    ASSERT_EQ(game.carCount, 1);
+    EXPECT_EQ(game.carKind[0], 1);
+    EXPECT_EQ(game.carX[0], 2 * CELL_SIZE);
+    report = Frame(&game);
+    EXPECT_EQ(report.delivered, 0);
+    EXPECT_EQ(game.carX[0], 2 * CELL_SIZE + CAR_SPEED);
+}
+
 TEST(Step, CrossingsHoldTheCarsTheyAreClosedTo) {
     const struct {
         int tile, direction, closed;
