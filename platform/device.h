@@ -39,6 +39,12 @@ void DeviceUpdateRect(int32_t x, int32_t y, int32_t width, int32_t height);
 // The game's activity changed (the Activity codes of SDLinterface.h).
 void DeviceNoteActivity(int32_t activity);
 
+// Runs work on a thread of its own, so that its waits keep off the caller
+// (the sound's stream start); DeviceWaitAside returns once it has ended. The
+// page has no threads: there the work runs here and now.
+void DeviceStartAside(void (*work)(void));
+void DeviceWaitAside(void);
+
 // Start-up steps both backends share.
 // LocalDirectory from the executable's full path, the track-pack folder beside
 // it, created when missing, the folder the archive is read from, and the folder

@@ -1,16 +1,15 @@
 // The mixer's way out: six wave-output streams, each with a ring of three
 // buffers of which two are queued while the third waits, freshly mixed, for the
 // next buffer to finish. The streams start 20 ms apart, so their requests for
-// new sound are spread out; a starter thread keeps that wait off start-up.
+// new sound are spread out, on a thread of the platform's, so that the wait
+// keeps off start-up.
 #include "sound/sndmgr.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include <system_error>
-#include <thread>
-
 #include "platform/SDLinterface.h"
+#include "platform/device.h"
 #include "sound/audiointerface.h"
 
 enum { STREAM_START_GAP_MS = 20 };
@@ -22,9 +21,6 @@ int16_t Buff[SND_STREAMS * SND_STREAM_BUFFERS][SND_BUFFER_SAMPLES];
 int32_t CurrentBuff[SND_STREAMS];
 
 static ChannelRecord channels[MIXER_CHANNELS];
-// On the heap, so a program that exits while it runs does not stop in the
-// destructor of a thread still joinable.
-static std::thread *starter;
 
 static void SetFormat(void) {
     waveformat = WAVEFORMATEX();
@@ -83,19 +79,10 @@ void InitSndMgr(void) {
         return;
     }
     InitAudio(SND_RATE, channels);
-    try {
-        starter = new std::thread(StartStreams);
-    } catch (const std::system_error &) {
-        StartStreams();
-    }
+    DeviceStartAside(StartStreams);
 }
 
-void SndMgrWaitStarted(void) {
-    if (!starter) return;
-    starter->join();
-    delete starter;
-    starter = nullptr;
-}
+void SndMgrWaitStarted(void) { DeviceWaitAside(); }
 
 static int32_t StreamOf(HWAVEOUT handle) {
     if (!handle) return -1;
