@@ -173,17 +173,36 @@ static int PassedOver(const char *path) {
     return 0;
 }
 
+// The pack file opened, with its name ended as text; null when it is no pack.
+static PrcDatabase *OpenPack(const char *path, const char **name) {
+    PrcDatabase *database = prcopen(path, 0);
+    if (!database) return 0;
+    PrcEntry *entry = prcgetresource(database, NAME_TYPE, 0);
+    if (!entry || !TerminateName(entry)) {
+        prcclose(database);
+        return 0;
+    }
+    *name = static_cast<const char *>(entry->data);
+    return database;
+}
+
+int32_t PackLevelCount(const char *path) {
+    const char *name;
+    PrcDatabase *database = OpenPack(path, &name);
+    if (!database) return 0;
+    LockedResource row[MAX_LEVELS];
+    int32_t count = LockLevels(database, row);
+    prcclose(database);   // frees the levels with it
+    return count;
+}
+
 static void AddPack(const char *path, int progressBeside) {
     if (PassedOver(path)) return;
-    PrcDatabase *database = prcopen(path, 0);
+    const char *name;
+    PrcDatabase *database = OpenPack(path, &name);
     if (!database) return;
-    PrcEntry *name = prcgetresource(database, NAME_TYPE, 0);
-    if (!name || !TerminateName(name)) {
-        prcclose(database);
-        return;
-    }
     int32_t pack = NBPACKS;
-    PackName[pack] = static_cast<const char *>(name->data);
+    PackName[pack] = name;
     PackDb[pack] = database;
     NBLEVELS[pack] = LockLevels(database, Lvl_[pack]);
     memset(&ScoreTable[pack * SCORE_SLOTS], 0, SCORE_SLOTS * sizeof ScoreTable[0]);

@@ -36,6 +36,9 @@ void ReleasePacks(void);
 // Writes the pack's progress file as the stop does; nothing for the default
 // pack, whose progress is in the preference records, or a pack without one.
 void SavePackProgress(int32_t pack);
+// How many whole levels the pack file at path holds, as the catalogue would
+// take them; 0 when it is no pack.
+int32_t PackLevelCount(const char *path);
 char *WToChar(char *dst, const uint16_t *src);
 int prcLockOneRsc(PrcDatabase *database, LockedResource *pair, uint16_t id, uint32_t type);
 void prcUnlockRsc(LockedResource *pairs, int32_t count);

@@ -125,6 +125,33 @@ TEST_F(Packs, FilesThatAreNotPacksTakeNoNumber) {
     EXPECT_STREQ(PackName[1], "Real");
 }
 
+// What the page asks before it keeps a pack a player adds.
+TEST_F(Packs, PackLevelCountIsWhatTheCatalogueWouldTake) {
+    Bytes real = PackBytes("Real", Ids(2));
+    const struct {
+        const char *what;
+        Bytes bytes;
+        int32_t levels;
+    } cases[] = {
+        {"text", Text("just some text, far too short for a database"), 0},
+        {"nothing", {}, 0},
+        {"no name", ResourceDatabase({{"lvl_", 0, LevelBytes(0)}}), 0},
+        {"cut in its header", Bytes(real.begin(), real.begin() + 60), 0},
+        {"cut in its last level", Bytes(real.begin(), real.end() - 40), 1},
+        {"whole", real, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AddFile("x.pdb", c.bytes);
+        testing::internal::CaptureStderr();   // the reader reports the damaged file
+        EXPECT_EQ(PackLevelCount(PackFile("x.pdb").c_str()), c.levels);
+        testing::internal::GetCapturedStderr();
+    }
+    EXPECT_EQ(PackLevelCount(PackFile("missing.pdb").c_str()), 0);
+    EXPECT_EQ(SearchDBPACKS(), 1) << "counting leaves the catalogue as it was";
+    EXPECT_EQ(NBLEVELS[1], 2);
+}
+
 // Paths hold 260 characters with their terminator, as on the handheld.
 TEST_F(Packs, PackWhosePathPassesThePathLimitIsSkipped) {
     std::string directory = dir.file("TrackPacks/");
@@ -159,6 +186,7 @@ TEST_F(Packs, LevelsAreTheRunOfWholeLevelsFromIdZero) {
         std::vector<Resource> resources = {{"name", 0, NameBytes("levels")}};
         resources.insert(resources.end(), c.levels.begin(), c.levels.end());
         AddFile("levels.pdb", ResourceDatabase(resources));
+        EXPECT_EQ(PackLevelCount(PackFile("levels.pdb").c_str()), c.count);
         SearchDBPACKS();
         ASSERT_EQ(NBPACKS, 2);
         EXPECT_EQ(NBLEVELS[1], c.count);
