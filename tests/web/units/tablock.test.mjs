@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {afterEach, test} from 'node:test';
 import {setTimeout as sleep} from 'node:timers/promises';
 
-import {ANSWER_MS, takeTheGame} from './site/tablock.js';
+import {ANSWER_MS, PLAYING_MS, takeTheGame} from './site/tablock.js';
 
 // Web Locks for exclusive locks, as far as the page uses them: a request
 // waits in order for the lock, or with ifAvailable is called at once with
@@ -45,18 +45,13 @@ class Locks {
   }
 }
 
-const channels = [];
-class Channel extends BroadcastChannel {
-  constructor(name) {
-    super(name);
-    channels.push(this);
-  }
-}
+const Channel = BroadcastChannel;
+const tabs = [];   // every tab a test opened, left after it
 
 afterEach(() => {
   Locks.held.clear();
   Locks.waiting.clear();
-  for (const channel of channels.splice(0)) channel.close();
+  for (const tab of tabs.splice(0)) tab.leave();
 });
 
 // A tab: whether it plays now, and a promise that resolves when it may
@@ -69,14 +64,22 @@ function openTab(parts) {
   const tab = {
     free,
     leave() {
-      for (const callback of leaving) callback();
-      for (const channel of own) channel.close();
+      for (const callback of leaving.splice(0)) callback();
+      for (const channel of own.splice(0)) channel.close();
+    },
+    // As a crashed tab: nothing it says is heard any more.
+    leaveSilently() {
+      tab.crashed = true;
     },
   };
+  tabs.push(tab);
   const TabChannel = parts.Channel && class extends parts.Channel {
     constructor(name) {
       super(name);
       own.push(this);
+    }
+    postMessage(message) {
+      if (!tab.crashed) super.postMessage(message);
     }
   };
   tab.plays = takeTheGame(() => freed(true),
@@ -127,6 +130,40 @@ test('without Web Locks, a tab opened after another waits, and plays once the fi
   assert.equal(await firstSettled(second.free, ANSWER_MS * 2), 'still waiting');
   first.leave();
   assert.equal(await second.free, true);
+});
+
+// The second tab opens this many milliseconds after the first: at once, in
+// the same millisecond as far as the clock goes, and about when the first
+// tab's claim ends.
+for (const offset of [0, 0, 0, 1, 5, ANSWER_MS - 10, ANSWER_MS, ANSWER_MS + 10]) {
+  test(`without Web Locks, of two tabs opened ${offset} ms apart exactly one plays`, async () => {
+    const first = openTab({Channel});
+    if (offset) await sleep(offset);
+    const second = openTab({Channel});
+    const player = await exactlyOnePlays([first, second]);
+    const waiter = player === first ? second : first;
+    player.leave();
+    assert.equal(await waiter.free, true);
+  });
+}
+
+test('without Web Locks, of three tabs opened at once exactly one plays, and one of the others after it', async () => {
+  const three = [openTab({Channel}), openTab({Channel}), openTab({Channel})];
+  const player = await exactlyOnePlays(three);
+  const others = three.filter(tab => tab !== player);
+  player.leave();
+  const next = await Promise.race(others.map(tab => tab.free.then(() => tab)));
+  const last = others.find(tab => tab !== next);
+  assert.equal(await firstSettled(last.free, ANSWER_MS * 2), 'still waiting');
+});
+
+test('without Web Locks, a player that goes without a word is asked again, and the waiting tab plays', async () => {
+  const first = openTab({Channel});
+  assert.equal(await first.plays, true);
+  const second = openTab({Channel});
+  assert.equal(await second.plays, false);
+  first.leaveSilently();
+  assert.equal(await firstSettled(second.free, 5 * PLAYING_MS), true);
 });
 
 test('without Web Locks or channels, the one tab there can be plays', async () => {
