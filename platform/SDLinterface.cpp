@@ -206,7 +206,7 @@ int FileWriteAtomic(const char *path, const void *data, size_t size) {
         return 0;
     }
     SyncDirectoryOf(path);
-    return 1;
+    return DeviceKeepFile(path, data, size);
 }
 
 static int EndsWith(const char *text, size_t length, const char *end) {

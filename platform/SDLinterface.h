@@ -83,7 +83,8 @@ void PrefSetAppPreferences(uint32_t creator, uint16_t number, int16_t version,
 // Every file the game writes goes through here: a temporary file in the same
 // directory, flushed, renamed over the old one, and the directory flushed, so a
 // stop at any moment leaves the old content or the new, never a torn file.
-// Returns 1 when the new content is in place, 0 when the old file was left alone.
+// Returns 1 when the new content is in place, 0 when the old file was left alone
+// (or, in the page, when the browser would not keep it: DeviceKeepFile).
 int FileWriteAtomic(const char *path, const void *data, size_t size);
 // Removes what writers killed midway left in the directory (separator
 // included): only the temporary files of the game's own saves. Safe only while

@@ -2,6 +2,7 @@
 // surface, raw device events, the tick counter and the refresh of a screen area.
 // Linked in once: the SDL backend for the program, the headless one for tests.
 #pragma once
+#include <stddef.h>
 #include <stdint.h>
 
 // A raw event with SDL 1.2's type numbers and fields.
@@ -44,6 +45,10 @@ void DeviceNoteActivity(int32_t activity);
 // page has no threads: there the work runs here and now.
 void DeviceStartAside(void (*work)(void));
 void DeviceWaitAside(void);
+// The file at path has just been written whole, in place (FileWriteAtomic):
+// a platform whose files end with the program (the page) keeps it elsewhere.
+// 1 when it is kept, else 0 with errno saying why.
+int DeviceKeepFile(const char *path, const void *data, size_t size);
 
 // Start-up steps both backends share.
 // LocalDirectory from the executable's full path, the track-pack folder beside

@@ -1,5 +1,6 @@
-// Work aside on a thread of its own, where the platform has threads (the page
-// has its own in platform/web/webthread.cpp).
+// What the platforms with threads and a lasting file system share: work aside
+// on a thread of its own, and files that are kept once written (the page has
+// its own of both in platform/web/).
 #include <system_error>
 #include <thread>
 
@@ -24,3 +25,5 @@ void DeviceWaitAside(void) {
     delete worker;
     worker = nullptr;
 }
+
+int DeviceKeepFile(const char *, const void *, size_t) { return 1; }

@@ -52,4 +52,8 @@ mergeInto(LibraryManager.library, {
   web_ended: function () {
     Module.host.onEnded();
   },
+
+  web_keep_file: function (path, data, size) {
+    return Module.host.keep(UTF8ToString(path), HEAPU8.subarray(data, data + size));
+  },
 });

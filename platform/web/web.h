@@ -24,6 +24,12 @@ int32_t web_audio_wanted(void);
 void web_audio_play(const int16_t *samples, int32_t count);
 // The game has ended: its saves are written.
 void web_ended(void);
+// Keeps the file at path, just written whole, in the browser's storage: 0 when
+// kept, WEB_STORAGE_FULL, or WEB_STORAGE_REFUSED for any other reason.
+enum { WEB_STORAGE_FULL = 1, WEB_STORAGE_REFUSED = 2 };
+int32_t web_keep_file(const char *path, const uint8_t *data, int32_t size);
+// The whole levels of the pack file at path (0: no pack), for the page.
+int32_t web_pack_levels(const char *path);
 }
 
 // Mixes what Web Audio wants from the wave-output streams and hands it over.

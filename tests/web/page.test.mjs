@@ -49,11 +49,17 @@ before(async () => {
   execFileSync(process.env.VANTOREL_PACKBUILD,
                ['--allow-unwinnable', 'Quick', path.join(work, 'quick.pdb'), path.join(work, 'quick.txt')],
                {stdio: 'ignore'});
-  // Bytes that are no Palm database, and a real pack cut short; both sort
-  // before quick.pdb, so a pack made of either would come first.
+  // Files that are no track pack: text, bytes at random, nothing at all, a
+  // real pack cut short in its level and in its header. Each sorts before
+  // quick.pdb, so a pack made of one would come first.
   writeFileSync(path.join(work, 'a-noise.pdb'), Buffer.from('not a track pack at all'.repeat(20)));
+  let seed = 1;
+  const random = Buffer.from({length: 4096}, () => (seed = (seed * 1103515245 + 12345) >>> 0) >>> 24);
+  writeFileSync(path.join(work, 'a-random.pdb'), random);
+  writeFileSync(path.join(work, 'a-empty.pdb'), Buffer.alloc(0));
   const quick = readFileSync(path.join(work, 'quick.pdb'));
   writeFileSync(path.join(work, 'b-cut.pdb'), quick.subarray(0, quick.length - 40));
+  writeFileSync(path.join(work, 'b-header.pdb'), quick.subarray(0, 60));
   server = await serve(site);
   browser = await launch();
 });
@@ -316,23 +322,67 @@ async function nextPack(game) {
   return {shown, now};
 }
 
-test('an added pack shows on the options page and its level starts; damaged packs are passed over', async () => {
+// The names of the page's kept files.
+async function keptNames(game) {
+  return game.page.evaluate(() => Object.keys(localStorage).filter(key => key.startsWith('vantorel:'))
+    .map(key => key.slice('vantorel:'.length)).sort());
+}
+
+async function status(game) {
+  return game.page.evaluate(() => document.getElementById('status').textContent);
+}
+
+// Chooses the buttons of the page's notice by their labels, one by one.
+async function choose(game, ...labels) {
+  for (const label of labels) {
+    const button = await until(async () => {
+      for (const handle of await game.page.$$('#notice button'))
+        if (await handle.evaluate(b => b.textContent) === label) return handle;
+      return null;
+    }, `the choice "${label}"`);
+    await button.click();
+  }
+}
+
+const BROKEN_PACKS = ['a-noise.pdb', 'a-random.pdb', 'a-empty.pdb', 'b-cut.pdb', 'b-header.pdb'];
+
+test('broken packs are refused and nothing is kept; a pack is added, its level starts, and it is removed with its progress', async () => {
   await withProfile(async context => {
-    const game = await GamePage.open(context, server.url);
+    // Counts the writes of each kept file.
+    const countWrites = () => {
+      window.__writes = [];
+      const set = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        window.__writes.push(key);
+        return set.call(this, key, value);
+      };
+    };
+    const game = await GamePage.open(context, server.url, undefined, countWrites);
     await atMenu(game);
-    await addPacks(game, 'a-noise.pdb', 'b-cut.pdb');
+    const chooser = await game.page.$('#pack');
+    for (const name of BROKEN_PACKS) {
+      await chooser.uploadFile(path.join(work, name));
+      await until(async () => (await status(game)).startsWith(name + ' was not added: '), `${name} refused`);
+      assert.deepEqual(await keptNames(game), [], `nothing kept for ${name}`);
+    }
     await dropPack(game, 'quick.pdb');
-    // The noise is no pack at all; the cut pack keeps its name but its level
-    // lost its end, so it has no level to start.
-    const {shown, now} = await nextPack(game);
-    assert.notDeepEqual(now, shown, 'the options page names another pack');
-    const before = (await game.seen()).draws.length;
-    await game.tap(...PLAY);
-    await settled(game, before);
-    assert.equal(titleWrong(await game.pixels()), 0, 'the cut pack\'s level does not start');
+    assert.equal(await status(game), 'added quick.pdb');
     await nextPack(game);
     await game.tap(...PLAY);
     await until(() => showsQuickLevel(game), 'the Quick level');
+
+    await game.page.click('#remove');
+    await choose(game, 'quick.pdb');
+    assert.match(await game.notice(), /^Remove quick\.pdb and its progress/);
+    const before = (await game.seen()).draws.length;
+    await choose(game, 'remove');
+    await settled(game, before);
+    assert.equal(await status(game), 'removed quick.pdb');
+    const writes = await game.page.evaluate(() => window.__writes);
+    assert.ok(writes.includes('vantorel:TrackPacks/quick.sav'), 'its progress was saved as the game stopped');
+    const kept = await keptNames(game);
+    assert.ok(!kept.some(name => name.startsWith('TrackPacks/quick.')), `pack and progress gone: ${kept}`);
+    await atMenu(game);
     assert.deepEqual(game.errors, []);
   });
 });
@@ -381,6 +431,75 @@ for (const [how, prepare] of [['with Web Locks', null], ['without Web Locks', wi
     });
   });
 }
+
+// Fills the page's storage with another key until the browser refuses more;
+// returns a function that empties it again.
+async function fillStorage(game) {
+  await game.page.evaluate(() => {
+    let size = 1 << 20;
+    for (let i = 0; size >= 16; i++) {
+      try {
+        localStorage.setItem('filler' + i, 'x'.repeat(size));
+      } catch (e) {
+        size >>= 1;
+      }
+    }
+  });
+  return () => game.page.evaluate(() => {
+    for (const key of Object.keys(localStorage)) if (key.startsWith('filler')) localStorage.removeItem(key);
+  });
+}
+
+test('with the storage full, a stop names the files not kept and claims no save; tried again with room, they are kept', async () => {
+  await withProfile(async context => {
+    const countPersist = () => {
+      window.__persistAsked = 0;
+      const persist = StorageManager.prototype.persist;
+      StorageManager.prototype.persist = function () {
+        window.__persistAsked++;
+        return persist.call(this);
+      };
+    };
+    const game = await GamePage.open(context, server.url, undefined, countPersist);
+    await inPlaySwitched(game);
+    assert.equal(await game.page.evaluate(() => window.__persistAsked), 1, 'the storage asked to be kept');
+    const empty = await fillStorage(game);
+    await game.key('Escape');
+    const notice = await until(() => game.notice(), 'the notice');
+    assert.match(notice, /^not saved: .*pref0\.prf.* could not be kept \(the browser's storage for this page is full\)/);
+    assert.doesNotMatch(notice, /saved: tap/);
+    assert.deepEqual(await keptNames(game), []);
+    assert.match(await status(game), /could not save .*No space left on device/);
+
+    await choose(game, 'try again');
+    assert.match(await game.notice(), /^not saved: /, 'still full');
+    await empty();
+    await choose(game, 'try again');
+    await until(async () => (await game.notice()) === 'saved: tap to play again', 'the saved notice');
+    assert.ok((await keptNames(game)).includes('pref0.prf'), 'the game record kept');
+    await game.page.click('#notice');
+    await crossingBecomes(game, otherCode(pictures.level.code));
+    assert.deepEqual(game.errors, []);
+  });
+});
+
+test('two tabs opened at the same moment without Web Locks: exactly one plays, 20 times', async () => {
+  for (let round = 0; round < 20; round++) {
+    await withProfile(async context => {
+      const tabs = await Promise.all([0, 1].map(() => GamePage.open(context, server.url, undefined, withoutLocks)));
+      const told = async () => Promise.all(tabs.map(async tab => /another tab/.test(await tab.notice())));
+      await until(async () => (await told()).some(Boolean), `round ${round}: a tab told that another plays`);
+      const waiting = await told();
+      const player = tabs[waiting.indexOf(false)];
+      assert.deepEqual(waiting.filter(Boolean).length, 1, `round ${round}: one tab waits`);
+      // Only the tab in front is seen, and only a seen tab starts its game.
+      await player.page.bringToFront();
+      await until(async () => (await player.seen()).draws.length > 0, `round ${round}: the other tab plays`);
+      const other = tabs.find(tab => tab !== player);
+      assert.equal((await other.seen()).draws.length, 0, `round ${round}: the waiting tab draws nothing`);
+    });
+  }
+});
 
 // In play with the crossing switched, or on the menu's exit page.
 async function inPlaySwitched(game) {
@@ -485,6 +604,44 @@ test('a hidden tab stops the game with its saves; seen again, it is back in play
     await sleep(300);
     assert.equal((await game.seen()).draws.length, drawsHidden, 'nothing drawn while hidden');
 
+    await setHidden(game, false);
+    await until(async () => pauseWrong(await game.pixels()) === 0, 'the pause picture');
+    await game.tap(...CONTINUE);
+    await crossingBecomes(game, otherCode(pictures.level.code));
+    assert.deepEqual(game.errors, []);
+  });
+});
+
+async function keptRecord(game) {
+  return game.page.evaluate(() => {
+    const text = localStorage.getItem('vantorel:pref0.prf');
+    return text && Array.from(atob(text), c => c.charCodeAt(0));
+  });
+}
+
+// A browser hides a page before it freezes it. So that the freeze alone is
+// seen, the page is told of neither while the test keeps it quiet.
+function quietHiding() {
+  window.__quiet = false;
+  for (const type of ['visibilitychange', 'pagehide']) {
+    window.addEventListener(type, event => window.__quiet && event.stopImmediatePropagation(), true);
+  }
+}
+
+test('a frozen tab stops the game with its saves, as a phone does before it discards it; resumed, it is paused', async () => {
+  await withProfile(async context => {
+    const game = await GamePage.open(context, server.url, undefined, quietHiding);
+    await inPlaySwitched(game);
+    assert.equal(await keptRecord(game), null, 'nothing kept before');
+    await game.page.evaluate(() => (window.__quiet = true));
+    const session = await game.page.createCDPSession();
+    await session.send('Page.setWebLifecycleState', {state: 'frozen'});
+    await session.send('Page.setWebLifecycleState', {state: 'active'});
+    const record = await keptRecord(game);
+    assert.ok(record, 'the game record is kept');
+    assert.equal(record[4] | record[5] << 8, 100, 'saved in play');
+    assert.equal(record[876 + pictures.level.cell], otherCode(pictures.level.code), 'the crossing as left');
+    await game.page.evaluate(() => (window.__quiet = false));
     await setHidden(game, false);
     await until(async () => pauseWrong(await game.pixels()) === 0, 'the pause picture');
     await game.tap(...CONTINUE);

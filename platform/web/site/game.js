@@ -3,8 +3,8 @@
 // screen, sound and end.
 import {audio} from './audio.js';
 import {HEIGHT, LOST_FOCUS, QUIT_EVENT, WIDTH} from './device.js';
-import {say, show} from './notice.js';
-import {fillFolder} from './saves.js';
+import {ask, say, show} from './notice.js';
+import {fillFolder, FULL} from './saves.js';
 import {later} from './waits.js';
 
 const FOLDER = '/vantorel/';   // the game's folder in its own file system
@@ -13,14 +13,38 @@ const screen = document.getElementById('screen').getContext('2d');
 
 let compiled = null;   // the game's WebAssembly module, compiled once
 let served = null;     // the archive and the sample packs: name -> bytes
-let store = null;      // the kept files
+let keeper = null;     // the game's own files: kept, or held until they can be
 let game = null;       // the game started last: its host
 let deferred = null;   // the events of a start put off while the tab is hidden
+let asking = false;    // whether the player is asked about files not kept
+let change = null;     // what to change in the game's files once it has stopped
+let prepared = null;   // resolves once the game can start
+const ready = new Promise(resolve => (prepared = resolve));
 
-export function prepare(module, files, kept) {
+export function prepare(module, files, ownFiles) {
   compiled = module;
   served = files;
-  store = kept;
+  keeper = ownFiles;
+  prepared();
+}
+
+function instantiate(host) {
+  return (imports, done) => {
+    WebAssembly.instantiate(compiled, imports).then(instance => done(instance, compiled),
+                                                   e => failed(host, e));
+    return {};
+  };
+}
+
+// How many whole levels the game's own pack reader finds in bytes, read in
+// an instance of the game that does not start.
+export async function countLevels(bytes) {
+  await ready;
+  const checker = {ended: true, lastLine: () => ''};
+  const module = await createVantorel({host: checker, noInitialRun: true, printErr: () => {},
+                                       instantiateWasm: instantiate(checker)});
+  module.FS.writeFile('/checked.pdb', bytes);
+  return module.ccall('web_pack_levels', 'number', ['string'], ['/checked.pdb']);
 }
 
 function newHost() {
@@ -70,6 +94,13 @@ function newHost() {
       host.ended = true;
       ended(host);
     },
+    // A file the game has written whole: 0 when kept, else 1 when the
+    // storage is full, 2 when it refused otherwise (platform/web/web.h).
+    keep(path, bytes) {
+      if (!path.startsWith(FOLDER)) return 2;
+      const why = keeper.keep(path.slice(FOLDER.length), bytes);
+      return !why ? 0 : why === FULL ? 1 : 2;
+    },
     // What the game says of itself (a save that could not land, say) is
     // said on the page too.
     lastLine() {
@@ -104,31 +135,25 @@ export function start(events) {
       if (status !== 0) failed(host, thrown);
       throw thrown;
     },
-    instantiateWasm(imports, done) {
-      WebAssembly.instantiate(compiled, imports).then(instance => done(instance, compiled),
-                                                     e => failed(host, e));
-      return {};
-    },
-    preRun: [module => fillFolder(module.FS, FOLDER, served, store)],
+    instantiateWasm: instantiate(host),
+    preRun: [module => fillFolder(module.FS, FOLDER, served, keeper)],
   }).catch(e => failed(host, e));
 }
 
-// The start put off while the tab was hidden, now; false when there was none.
-export function startDeferred() {
-  if (!deferred) return false;
-  const events = deferred;
-  deferred = null;
-  start(events);
-  return true;
+// Seen again: the start put off while the tab was hidden, or the game the
+// hidden tab stopped, back paused.
+export function comeBack() {
+  if (deferred) {
+    const events = deferred;
+    deferred = null;
+    start(events);
+  } else if (game && game.ended && game.why === 'hidden' && !asking) {
+    start([LOST_FOCUS]);
+  }
 }
 
 export function playing() {
   return !!game && !game.ended;
-}
-
-// Why the page stopped the game that has ended; null while one plays.
-export function stoppedFor() {
-  return game && game.ended ? game.why : null;
 }
 
 export function queue(event) {
@@ -145,9 +170,41 @@ export function stop(why) {
   host.resume();
 }
 
+// Changes the game's files (it finds packs as it starts): a game that plays
+// is stopped first, saving, and starts again paused.
+export function changeFiles(what) {
+  if (!playing()) return what();
+  change = what;
+  stop('pack');
+}
+
+// Never a claim of a save that did not happen: files the browser would not
+// keep are named, held in this tab, and tried again.
 function ended(host) {
-  if (host.why === 'pack') start([LOST_FOCUS]);
+  if (change) change();
+  change = null;
+  const unkept = keeper.retry();
+  if (unkept.length) askToKeep(host.why, unkept);
+  else if (host.why === 'pack') start([LOST_FOCUS]);
   else if (!host.why) show('saved: tap to play again', () => start([]));
+}
+
+function askToKeep(why, unkept) {
+  asking = true;
+  const names = unkept.map(file => file.name).join(', ');
+  const reasons = [...new Set(unkept.map(file => file.why))].join('; ');
+  const goOn = () => {
+    asking = false;
+    start(why ? [LOST_FOCUS] : []);
+  };
+  const retry = () => {
+    const still = keeper.retry();
+    if (still.length) askToKeep(why, still);
+    else if (why) goOn();
+    else show('saved: tap to play again', goOn);
+  };
+  ask(`not saved: ${names} could not be kept (${reasons}). The game goes on from this tab's ` +
+      'memory until the browser keeps them.', [['try again', retry], ['play on', goOn]]);
 }
 
 // A fatal error of the game ends it through exit(), with its message last on

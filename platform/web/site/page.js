@@ -4,13 +4,13 @@ import {prepare, start} from './game.js';
 import {watchInput} from './input.js';
 import {hide, say, show} from './notice.js';
 import {watchPacks} from './packs.js';
-import {openStore} from './saves.js';
+import {askToKeepStorage, openKeeper, openStore} from './saves.js';
 import {fitCanvas} from './sizing.js';
 import {takeTheGame} from './tablock.js';
 import {watchVisibility} from './visibility.js';
 
 const canvas = document.getElementById('screen');
-const store = openStore(() => localStorage, say);
+const keeper = openKeeper(openStore(() => localStorage, say));
 
 async function load() {
   const list = await (await fetch('files.json')).json();
@@ -40,7 +40,7 @@ async function main() {
   fitCanvas(canvas, document.getElementById('stage'));
   watchVisibility();
   watchInput(canvas);
-  watchPacks(store, document.getElementById('pack'));
+  watchPacks(keeper, document.getElementById('pack'), document.getElementById('remove'));
   const compiling = compile();
   const loading = load();
   let free = null;
@@ -50,7 +50,8 @@ async function main() {
     await waitForTurn;
     hide();
   }
-  prepare(await compiling, await loading, store);
+  askToKeepStorage(navigator.storage);
+  prepare(await compiling, await loading, keeper);
   start([]);
 }
 

@@ -2,13 +2,7 @@
 // in the game's folder, base64 in a localStorage-like store: small, and
 // written at once, so a save lands even while the tab closes.
 export const KEY_PREFIX = 'vantorel:';
-
-// The files the game writes that outlive it: preferences, the score export,
-// each pack's progress. Temporary files of a save are not among them.
-export function isSave(name) {
-  return /^pref[0-9a-f]+\.prf$/.test(name) || name === 'ZRHISCORES.BIN' ||
-         /^TrackPacks\/[^/]+\.sav$/i.test(name);
-}
+export const FULL = 'the browser\'s storage for this page is full';
 
 function toBase64(bytes) {
   let chars = '';
@@ -51,13 +45,13 @@ export function openStore(storage, report) {
         return null;
       }
     },
+    // '' when the bytes are kept, else why not.
     set(name, bytes) {
       try {
         storage().setItem(KEY_PREFIX + name, toBase64(bytes));
-        return true;
+        return '';
       } catch (e) {
-        report(name + ' could not be kept in this browser: ' + e.message);
-        return false;
+        return e.name === 'QuotaExceededError' ? FULL : e.message;
       }
     },
     remove(name) {
@@ -70,33 +64,60 @@ export function openStore(storage, report) {
   };
 }
 
-function nameInFolder(folder, path) {
-  return path.startsWith(folder) ? path.slice(folder.length) : null;
+// The files the game wrote, kept in the store; those the store refused are
+// held here in memory, for this tab, so that the game started again goes on
+// from them, until they are kept.
+export function openKeeper(store) {
+  const unkept = new Map();   // name -> {bytes, why}
+  const keeper = {
+    // '' when kept, else why not.
+    keep(name, bytes) {
+      const why = store.set(name, bytes);
+      if (why) unkept.set(name, {bytes: bytes.slice(), why});
+      else unkept.delete(name);
+      return why;
+    },
+    // Each file not yet kept, tried again; what is still not kept.
+    retry() {
+      for (const [name, {bytes}] of [...unkept]) keeper.keep(name, bytes);
+      return keeper.unkept();
+    },
+    unkept() {
+      return [...unkept].map(([name, {why}]) => ({name, why}));
+    },
+    forget(name) {
+      unkept.delete(name);
+      store.remove(name);
+    },
+    // The game's own files: what is kept, and over it what is held here.
+    files() {
+      const files = new Map();
+      for (const name of store.names()) {
+        const bytes = store.get(name);
+        if (bytes) files.set(name, bytes);
+      }
+      for (const [name, {bytes}] of unkept) files.set(name, bytes);
+      return files;
+    },
+  };
+  return keeper;
 }
 
 // The game's folder before the game starts: what is served (name -> bytes),
-// then what is kept; from then on each save the game writes is kept.
-export function fillFolder(FS, folder, served, store) {
+// then the game's own files.
+export function fillFolder(FS, folder, served, keeper) {
   FS.mkdirTree(folder + 'TrackPacks');
   for (const [name, bytes] of served) FS.writeFile(folder + name, bytes);
-  for (const name of store.names()) {
-    const bytes = store.get(name);
-    if (bytes) FS.writeFile(folder + name, bytes);
+  for (const [name, bytes] of keeper.files()) FS.writeFile(folder + name, bytes);
+}
+
+// Asks the browser to keep the page's storage when it runs short of room,
+// where it can; resolves to whether it will.
+export async function askToKeepStorage(manager) {
+  if (!manager || !manager.persist) return false;
+  try {
+    return (await manager.persisted()) || (await manager.persist());
+  } catch (e) {
+    return false;
   }
-  // A save is in place once it is renamed over the old file, or closed
-  // after writing when it is written in place.
-  const written = new Set();
-  const keep = path => {
-    const name = nameInFolder(folder, path);
-    if (name !== null && isSave(name)) store.set(name, FS.readFile(path));
-  };
-  FS.trackingDelegate.onWriteToFile = path => written.add(path);
-  FS.trackingDelegate.onCloseFile = path => {
-    if (written.delete(path)) keep(path);
-  };
-  FS.trackingDelegate.onMovePath = (from, to) => keep(to);
-  FS.trackingDelegate.onDeletePath = path => {
-    const name = nameInFolder(folder, path);
-    if (name !== null && isSave(name)) store.remove(name);
-  };
 }

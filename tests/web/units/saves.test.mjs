@@ -1,9 +1,10 @@
 // The page's kept files over a localStorage-like store, apart from the
-// browser: round trips, a full store, damaged saves, a store that is not there.
+// browser: round trips, a full store, damaged saves, a store that is not
+// there, the files held in memory while the store refuses them.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
-import {isSave, KEY_PREFIX, openStore} from './site/saves.js';
+import {askToKeepStorage, FULL, KEY_PREFIX, openKeeper, openStore} from './site/saves.js';
 
 // As a browser's localStorage, holding at most capacity characters of keys
 // and values; a write that does not fit throws as browsers do and changes
@@ -45,9 +46,9 @@ test('bytes kept come back the same, large ones too; only the page\'s keys are i
   const storage = new Storage();
   storage.setItem('another-site-key', 'x');
   const {store, reports} = storeOver(storage);
-  assert.equal(store.set('pref0.prf', everyByte), true);
-  assert.equal(store.set('TrackPacks/quick.pdb', Uint8Array.of(1, 2, 3)), true);
-  assert.equal(store.set('empty', new Uint8Array(0)), true);
+  assert.equal(store.set('pref0.prf', everyByte), '');
+  assert.equal(store.set('TrackPacks/quick.pdb', Uint8Array.of(1, 2, 3)), '');
+  assert.equal(store.set('empty', new Uint8Array(0)), '');
   assert.deepEqual(store.get('pref0.prf'), everyByte);
   assert.deepEqual(store.get('empty'), new Uint8Array(0));
   assert.deepEqual(store.names().sort(), ['TrackPacks/quick.pdb', 'empty', 'pref0.prf']);
@@ -56,15 +57,13 @@ test('bytes kept come back the same, large ones too; only the page\'s keys are i
   assert.deepEqual(reports, []);
 });
 
-test('a full store keeps nothing of a write, says which file and why, and keeps the old bytes', () => {
+test('a full store keeps nothing of a write, says it is full, and keeps the old bytes', () => {
   const storage = new Storage(200);
-  const {store, reports} = storeOver(storage);
-  assert.equal(store.set('pref0.prf', Uint8Array.of(1, 2, 3)), true);
-  assert.equal(store.set('pref0.prf', everyByte), false);
-  assert.equal(reports.length, 1);
-  assert.match(reports[0], /^pref0\.prf could not be kept in this browser: .*exceeded the quota/);
+  const {store} = storeOver(storage);
+  assert.equal(store.set('pref0.prf', Uint8Array.of(1, 2, 3)), '');
+  assert.equal(store.set('pref0.prf', everyByte), FULL);
   assert.deepEqual(store.get('pref0.prf'), Uint8Array.of(1, 2, 3), 'the old save stays');
-  assert.equal(store.set('ZRHISCORES.BIN', everyByte), false);
+  assert.equal(store.set('ZRHISCORES.BIN', everyByte), FULL);
   assert.deepEqual(store.names(), ['pref0.prf']);
 });
 
@@ -88,16 +87,58 @@ test('a browser that keeps nothing (storage refused) lists no files and says so'
   const store = openStore(refused, text => reports.push(text));
   assert.deepEqual(store.names(), []);
   assert.equal(store.get('pref0.prf'), null);
-  assert.equal(store.set('pref0.prf', Uint8Array.of(1)), false);
+  assert.match(store.set('pref0.prf', Uint8Array.of(1)), /^Access is denied/);
   store.remove('pref0.prf');
-  assert.equal(reports.length, 4);
+  assert.equal(reports.length, 3);
   assert.match(reports[0], /^this browser keeps no saves here: Access is denied/);
 });
 
-test('the saves are the game records, the score export and the packs\' progress, not temporaries', () => {
-  for (const name of ['pref0.prf', 'pref1.prf', 'ZRHISCORES.BIN', 'TrackPacks/Quick.sav', 'TrackPacks/a b.SAV'])
-    assert.ok(isSave(name), name);
-  for (const name of ['.pref0.prf.Xq3ZbA', 'TrackPacks/.Quick.sav.Xq3ZbA', '.ZRHISCORES.BIN.Xq3ZbA',
-                      'TrackPacks/quick.pdb', 'TrackPacks/x/y.sav', 'vantorel.lock', 'index.bin'])
-    assert.ok(!isSave(name), name);
+test('files the store refuses are held in memory, given to the next start, and kept once there is room', () => {
+  const storage = new Storage(400);
+  const {store} = storeOver(storage);
+  const keeper = openKeeper(store);
+  assert.equal(keeper.keep('pref1.prf', Uint8Array.of(9)), '');
+  storage.setItem('another-site-key', 'x'.repeat(300));
+  const record = Uint8Array.from({length: 200}, (_, i) => i);
+  assert.equal(keeper.keep('pref0.prf', record), FULL);
+  record.fill(0);   // the caller's buffer is the game's memory: it changes
+  assert.deepEqual(keeper.unkept(), [{name: 'pref0.prf', why: FULL}]);
+  const files = keeper.files();
+  assert.deepEqual([...files.keys()].sort(), ['pref0.prf', 'pref1.prf']);
+  assert.equal(files.get('pref0.prf')[199], 199, 'the bytes as they were written');
+  assert.deepEqual(keeper.retry(), [{name: 'pref0.prf', why: FULL}], 'still no room');
+
+  storage.removeItem('another-site-key');
+  assert.deepEqual(keeper.retry(), []);
+  assert.equal(store.get('pref0.prf')[199], 199);
+  keeper.forget('pref1.prf');
+  assert.deepEqual(store.names(), ['pref0.prf']);
+});
+
+test('a file written again while held is held with its new bytes, and kept when it fits', () => {
+  const storage = new Storage(150);
+  const keeper = openKeeper(storeOver(storage).store);
+  assert.equal(keeper.keep('pref0.prf', everyByte), FULL);
+  assert.equal(keeper.keep('pref0.prf', Uint8Array.of(4, 5)), '');
+  assert.deepEqual(keeper.unkept(), []);
+  assert.deepEqual(keeper.files().get('pref0.prf'), Uint8Array.of(4, 5));
+});
+
+test('the browser is asked to keep the storage unless it already does, and a refusal is no error', async () => {
+  const asked = [];
+  const manager = (persisted, persist) => ({
+    persisted: async () => persisted,
+    persist: async () => {
+      asked.push('persist');
+      return persist();
+    },
+  });
+  assert.equal(await askToKeepStorage(manager(false, () => true)), true);
+  assert.equal(await askToKeepStorage(manager(false, () => false)), false);
+  assert.equal(await askToKeepStorage(manager(true, () => true)), true);
+  assert.equal(await askToKeepStorage(manager(false, () => {
+    throw new DOMException('denied', 'NotAllowedError');
+  })), false);
+  assert.equal(await askToKeepStorage(undefined), false);
+  assert.deepEqual(asked, ['persist', 'persist', 'persist']);
 });
