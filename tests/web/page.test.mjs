@@ -463,12 +463,13 @@ test('with the storage full, a stop names the files not kept and claims no save;
     const game = await GamePage.open(context, server.url, undefined, countPersist);
     await inPlaySwitched(game);
     assert.equal(await game.page.evaluate(() => window.__persistAsked), 1, 'the storage asked to be kept');
+    const keptBefore = await keptRecord(game);
     const empty = await fillStorage(game);
     await game.key('Escape');
     const notice = await until(() => game.notice(), 'the notice');
     assert.match(notice, /^not saved: .*pref0\.prf.* could not be kept \(the browser's storage for this page is full\)/);
     assert.doesNotMatch(notice, /saved: tap/);
-    assert.deepEqual(await keptNames(game), []);
+    assert.deepEqual(await keptRecord(game), keptBefore, 'the stop\'s save did not land');
     assert.match(await status(game), /could not save .*No space left on device/);
 
     await choose(game, 'try again');
@@ -476,9 +477,10 @@ test('with the storage full, a stop names the files not kept and claims no save;
     await empty();
     await choose(game, 'try again');
     await until(async () => (await game.notice()) === 'saved: tap to play again', 'the saved notice');
-    assert.ok((await keptNames(game)).includes('pref0.prf'), 'the game record kept');
+    const record = await keptRecord(game);
+    assert.equal(record[876 + pictures.level.cell], otherCode(pictures.level.code), 'the game record kept');
     await game.page.click('#notice');
-    await crossingBecomes(game, otherCode(pictures.level.code));
+    await continueResumed(game);
     assert.deepEqual(game.errors, []);
   });
 });
@@ -632,7 +634,6 @@ test('a frozen tab stops the game with its saves, as a phone does before it disc
   await withProfile(async context => {
     const game = await GamePage.open(context, server.url, undefined, quietHiding);
     await inPlaySwitched(game);
-    assert.equal(await keptRecord(game), null, 'nothing kept before');
     await game.page.evaluate(() => (window.__quiet = true));
     const session = await game.page.createCDPSession();
     await session.send('Page.setWebLifecycleState', {state: 'frozen'});
