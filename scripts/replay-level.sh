@@ -69,24 +69,28 @@ set_up() {
     "$build/vantorel-replay" unlock --game "$work" --pack "$1" --level "$2"
 }
 
-# keep_failure LABEL: the screen at the end and everything said, kept where
-# the next run of the suite leaves them alone.
-keep_failure() {
+# A failed level's record, kept where the next run of the suite leaves it:
+# shoot LABEL takes the screen while the game still shows it; keep_failure
+# LABEL, once the game has ended, writes everything said beside it.
+shoot() {
     rm -f "$kept/$1.png" "$kept/$1.log"
     mkdir -p "$kept"
     shot=$kept/$1.png
     import -window root "$shot" 2>"$work/import.txt" || shot=
+}
+
+keep_failure() {
     {
         echo "== the replay, at load $(cut -d' ' -f1-3 /proc/loadavg)"
         cat "$work/replay.txt"
         echo "== the game"
-        cat "$work/game.txt"
+        awk 1 "$work/game.txt"   # its closing line has no line end
         echo "== the X server"
         xsession_log
         [ -n "$shot" ] || { echo "== no screenshot"; cat "$work/import.txt"; }
     } >"$kept/$1.log" 2>&1
     sed 's/^/replay-level: /' "$work/replay.txt" >&2
-    sed 's/^/replay-level: the game said: /' "$work/game.txt" >&2
+    awk '{ print "replay-level: the game said: " $0 }' "$work/game.txt" >&2
     echo "replay-level: kept $kept/$1.log${shot:+ and $shot}" >&2
 }
 
@@ -113,12 +117,14 @@ replay() {
         # Every tap's line goes to the log; the terminal gets them with --verbose.
         "$build/vantorel-replay" play --game "$work" --pack "$name" --level "$2" --taps "$taps" \
             --late-by "$late" --verbose >"$work/replay.txt" 2>&1 || status=$?
+        label=${1:-default}-$number
+        [ $status -eq 0 ] || shoot "$label"
+        stop_game
         if [ $status -eq 0 ]; then
             if [ -n "$verbose" ]; then cat "$work/replay.txt"; else head -1 "$work/replay.txt"; fi
         else
-            keep_failure "${1:-default}-$number"
+            keep_failure "$label"
         fi
-        stop_game
     else
         status=1
     fi
