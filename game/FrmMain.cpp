@@ -84,10 +84,52 @@ void FrmMainResumePaused(void) {
     if (s.state == Playing || s.state == NextLevel) Pause = PauseNoWindow;
 }
 
+static const char *const HelpLines[] = {
+    "tap a crossing to switch",
+    "it. bring every car to a",
+    "depot of its colour; two",
+    "cars that meet crash.",
+    "",
+    "space, p: pause, continue",
+    "m: sound off and on",
+    "f1, h: this help",
+    "esc: close help; or save",
+    "and end",
+    "f11: full screen",
+};
+
+void FrmMainHelp(void) {
+    FrmMainPause();
+    if (!Offscreen) return;
+    _WinSetDrawWindow(Offscreen);
+    Darker(8, 20, 152, 150);
+    LoadFont(0);
+    DrawCentred(24, "help", TitleColours);
+    LoadFont(1);
+    int32_t y = 42;
+    for (const char *line : HelpLines) {
+        DrawText(14, y, line, NormalColours);
+        y += 9;
+    }
+    LoadFont(0);
+    _VideoFlip(0, LOGICAL_SIZE, Offscreen);
+    Pause = PauseHelp;
+}
+
+void FrmMainCloseHelp(void) {
+    Pause = PauseOff;
+    DrawLevel();
+    FrmMainPause();
+}
+
 // The play frame's pause handling; the caller plays only when Pause is 0.
 static HandlerEnd PauseStep(EventRecord *event) {
     if (Pause == PauseNoWindow) {
         FrmMainPause();
+        return EndWithUpdate;
+    }
+    if (Pause == PauseHelp) {
+        if (event->kind == EventPenDown) FrmMainCloseHelp();
         return EndWithUpdate;
     }
     if (Pause % 2 == 0) {

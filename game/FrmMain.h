@@ -11,8 +11,9 @@ struct SampleRecord;
 extern WindowRecord *Offscreen;
 extern BitmapRecord *TBmp;
 extern int32_t Pause;
-// Pause values: running, waiting for a choice, overlay just drawn, asked with no window.
-enum { PauseOff = 0, PauseWaiting = 1, PauseDrawn = 2, PauseNoWindow = -1 };
+// Pause values: running, waiting for a choice, overlay just drawn (its opening
+// event is swallowed), the help up, asked with no window.
+enum { PauseOff = 0, PauseWaiting = 1, PauseDrawn = 2, PauseHelp = 3, PauseNoWindow = -1 };
 extern uint32_t ticksPerSecond_20;
 extern uint32_t lastTime;
 extern uint32_t timeWait;
@@ -32,6 +33,13 @@ void FrmMainPause(void);
 // A game restored into play, or into the level after a summary, comes back with
 // the pause overlay over its board: the player finds their place first.
 void FrmMainResumePaused(void);
+// The help over the paused board, and back to the pause overlay.
+void FrmMainHelp(void);
+void FrmMainCloseHelp(void);
+// What a key does before the event reaches the screens: it may become the
+// tap it stands for, or pause, mute or show the help.
+void FrmMainKeys(EventRecord *event);
+extern int32_t optionRow;   // the options page's row the keys change: 0 the pack, 1 the volume
 void Delay(void);
 void FrmMainRedraw(void);
 void FrmMainClose(void);
@@ -95,4 +103,3 @@ constexpr TextColours WhiteColours = {{{255, 255, 255}, {255, 255, 255}, {255, 2
 constexpr TextColours TitleColours = {{{255, 255, 128}, {255, 0, 0}, {255, 128, 64}}};
 constexpr TextColours ButtonColours = {{{255, 0, 0}, {255, 255, 0}, {255, 128, 0}}};
 constexpr TextColours ChoiceColours = {{{255, 255, 255}, {255, 128, 128}, {255, 196, 196}}};
-constexpr TextColours LabelColours = {{{0, 0, 255}, {0, 0, 128}, {0, 0, 196}}};

@@ -87,16 +87,24 @@ static void DrawScorePage(void) {
     LoadFont(0);
 }
 
+// A row's label, white on black like the values; the row the keys change is
+// underlined.
+static void DrawRowLabel(int32_t row, int32_t y, const char *label) {
+    DrawText(30, y, label, NormalColours);
+    if (row == optionRow) Bar(30, y + 10, TextSize(label), 1, 0xFFFF);
+}
+
 static void DrawOptionsPage(void) {
+    if (!SoundAvailable()) optionRow = 0;
     Darker(30, 56, 130, 115);
-    DrawText(30, 58, "track pack :", LabelColours);
+    DrawRowLabel(0, 58, "track pack :");
     LoadFont(1);
     DrawCentred(71, PackName[s.pack], NormalColours);
     LoadFont(0);
     DrawText(30, 70, "<", NormalColours);
     DrawText(120, 70, ">", NormalColours);
     if (!SoundAvailable()) return;
-    DrawText(30, 88, "volume :", LabelColours);
+    DrawRowLabel(1, 88, "volume :");
     DrawText(30, 100, "<", NormalColours);
     DrawText(120, 100, ">", NormalColours);
     Darker(40, 100, 120, 112);
@@ -246,11 +254,8 @@ static void NextPack(void) {
 
 static void PreviousPage(void) { option = option == 0 ? PageExit : option - 1; }
 
-// Without sound the options page holds nothing to change going forward.
-static void NextPage(void) {
-    option = (option + 1) % PAGES;
-    if (option == PageOptions && !SoundAvailable()) option = PageExit;
-}
+// The options page holds the track pack whatever the sound: never skipped.
+static void NextPage(void) { option = (option + 1) % PAGES; }
 
 struct MenuAction {
     Hotspot spot;

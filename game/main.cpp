@@ -9,11 +9,6 @@
 #include "resources/resources.h"
 #include "sound/sndmgr.h"
 
-// Keys the platform reports for its own buttons; they never pause.
-static int KeyPauses(uint16_t keyChar) {
-    return keyChar != 11 && keyChar != 12 && keyChar != 0x0505;
-}
-
 uint32_t PilotMain(uint16_t launchCode) {
     if (launchCode != 1) return 0;
     int32_t error = StartApplication();
@@ -88,7 +83,7 @@ static int WaitsForInput(void) {
     case TryAgain:
     case LevelDoneWait:
     case PackDoneWait: return 1;
-    case Playing: return Pause == PauseWaiting;
+    case Playing: return Pause == PauseWaiting || Pause == PauseHelp;
     default: return 0;
     }
 }
@@ -126,7 +121,7 @@ void EventLoop(void) {
     do {
         NoteActivity();
         EvtGetEvent(&event, WaitsForInput() ? EVT_WAIT_FOREVER : 0);
-        if (event.kind == EventKeyDown && KeyPauses(event.keyChar)) FrmMainPause();
+        FrmMainKeys(&event);
         FrmMainEvent(&event);
         SaveAfterMilestone();
         KeepWholeFrame();

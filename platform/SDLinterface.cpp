@@ -43,16 +43,23 @@ static void TranslateActive(const DeviceEvent &raw, EventRecord *event) {
     if (raw.gain != 0) return;
     if (raw.state & (DEV_APPMOUSEFOCUS | DEV_APPINPUTFOCUS | DEV_APPACTIVE)) {
         event->kind = EventKeyDown;
-        event->keyChar = 32;
+        event->keyChar = KeyPauseOnly;
     }
 }
 
 // The wheels turn, they do not tap.
 static int IsWheel(const DeviceEvent &raw) { return raw.button >= 4 && raw.button <= 7; }
 
+// A stop names the key that made it (Escape) or none: the game may take back
+// the release of an Escape it has used.
+static void Stop(EventRecord *event, uint16_t key) {
+    event->kind = EventAppStop;
+    event->keyChar = key;
+}
+
 static void TranslateKeyUp(const DeviceEvent &raw, EventRecord *event) {
     if (raw.sym == KEY_ESCAPE) {
-        event->kind = EventAppStop;
+        Stop(event, KEY_ESCAPE);
         return;
     }
     for (const auto &key : KeyBits)
@@ -63,10 +70,10 @@ static void TranslatePenDown(const DeviceEvent &raw, EventRecord *event) {
     if (raw.y < TOP_STRIP_ROWS) {
         // The top strip: its right end closes the program, the rest pauses.
         if (raw.x >= CLOSE_MARK_X) {
-            event->kind = EventAppStop;
+            Stop(event, 0);
         } else {
             event->kind = EventKeyDown;
-            event->keyChar = 32;
+            event->keyChar = KeyPauseOnly;
         }
         return;
     }
@@ -76,7 +83,7 @@ static void TranslatePenDown(const DeviceEvent &raw, EventRecord *event) {
         event->kind = EventPenDown;
     } else {
         event->kind = EventKeyDown;   // the bottom strip pauses
-        event->keyChar = 32;
+        event->keyChar = KeyPauseOnly;
     }
 }
 
@@ -97,7 +104,7 @@ static void TranslateEvent(const DeviceEvent &raw, EventRecord *event) {
         event->penX = PenX(raw.x);
         event->penY = PenY(raw.y);
         break;
-    case DEV_QUIT: event->kind = EventAppStop; break;
+    case DEV_QUIT: Stop(event, 0); break;
     default: break;
     }
 }

@@ -45,6 +45,10 @@ enum {
     EventAppStop = 22,
 };
 
+// The key character of a focus loss and of a tap on a strip: it pauses play
+// and, unlike a key, never continues it.
+enum { KeyPauseOnly = 0x0600 };
+
 struct EventRecord {
     int32_t kind;
     int16_t penX;       // logical pixels

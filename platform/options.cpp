@@ -22,8 +22,14 @@ static const char Help[] =
     "  --help        show this help and end\n"
     "  --version     show the version and end\n"
     "\n"
-    "In the game: tap a crossing to switch it; F11 or Alt+Enter toggles full\n"
-    "screen; any other key pauses; Escape saves and ends.\n";
+    "In play: tap a crossing to switch it; Space or P pauses and continues; M\n"
+    "mutes and unmutes; F1 or H shows the keys and the rules; Escape saves and\n"
+    "ends (with the help up, it closes the help); F11 or Alt+Enter toggles full\n"
+    "screen; any other key pauses.\n"
+    "In the menus: Left and Right turn the page; Up and Down change the level,\n"
+    "or on the options page choose the row that + and - (Page Up, Page Down)\n"
+    "change; Return presses the page's button. On the other screens Return\n"
+    "answers as a tap would; N says no to \"try again?\".\n";
 
 // A zoom from text: 1 to MAX_WINDOW_ZOOM, else 0.
 static int32_t ZoomValue(const char *text) {

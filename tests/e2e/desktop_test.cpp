@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "game/FrmMain.h"
 #include "game/GameState.h"
+#include "game/main.h"
 #include "platform/headless/headless.h"
 #include "resources/resources.h"
+#include "support/built_archive.h"
 #include "support/support.h"
 #include "support/xsession.h"
 #include "window.h"
@@ -330,6 +333,134 @@ TEST_F(Desktop, TheWindowCarriesTheGamesIcon) {
     EXPECT_EQ(wrong, 0) << "_NET_WM_ICON pixels that differ from the archive's picture";
     XFree(data);
     XCloseDisplay(display);
+    PressKey("Escape");
+    EXPECT_EQ(game.Wait(), 0) << game.Output();
+}
+
+}  // namespace
+
+namespace {
+
+// The game on the headless platform in this process, from a copy of the same
+// archive and no saves, fed the same keys: what the window must show.
+class Twin {
+public:
+    Twin() {
+        CopyBuiltArchive(folder_.path());
+        fs::create_directories(folder_.file("TrackPacks"));
+        StartHeadlessIn(folder_);
+        started_ = StartApplication() == 0;
+        InitResources();
+        FrmMainInit();
+        Run();
+    }
+    ~Twin() {
+        FrmMainClose();
+        ReleaseResources();
+    }
+    bool Started() const { return started_; }
+    void Key(int sym) {
+        HeadlessKeyDown(sym);
+        HeadlessKeyUp(sym);
+        Run();
+    }
+    // The logical screen as the twin shows it, from device row top for rows rows.
+    Expected Screen(int top = TOP_STRIP_ROWS, int rows = 240) const {
+        Expected screen;
+        screen.width = DEVICE_WIDTH;
+        screen.height = rows;
+        screen.pixels.assign(HeadlessScreen() + top * DEVICE_WIDTH, HeadlessScreen() + (top + rows) * DEVICE_WIDTH);
+        screen.counts.assign(screen.pixels.size(), 1);
+        return screen;
+    }
+
+private:
+    // The events queued and a few idle ones, as the main loop takes them.
+    void Run() {
+        for (int i = 0; i < 8; i++) {
+            EventRecord event = {};
+            EvtGetEvent(&event, 0);
+            FrmMainKeys(&event);
+            FrmMainEvent(&event);
+        }
+    }
+    TempDir folder_;
+    bool started_ = false;
+};
+
+// The keys in the menus, in a real window with no audio device, each checked
+// against the screen the same keys give the game headless; then the keys of
+// play, and a focus loss while paused, which keeps the pause.
+TEST_F(Desktop, TheKeysInTheMenusAndInPlay) {
+    const Placement window = {2, 0, 0};
+    const std::string area = "480x640+0+0";
+    Twin twin;
+    ASSERT_TRUE(twin.Started());
+    TempDir data;   // no packs but the default one, as the twin has
+    game.Start({}, {"SDL_AUDIODRIVER=none", "XDG_DATA_HOME=" + data.path()});
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    ExpectStripsAndTitle(window, area);
+
+    const struct {
+        const char *key;
+        int sym;
+        const char *shows;
+    } menu[] = {
+        {"Right", 275, "the score table"}, {"Right", 275, "the options, with no audio device"},
+        {"Right", 275, "exit"},            {"Right", 275, "play!"},
+        {"Left", 276, "exit"},             {"Left", 276, "the options"},
+        {"plus", 43, "the options: the next pack"},   {"minus", 45, "the options: the pack before"},
+        {"Down", 274, "the options, the pack row still"}, {"Right", 275, "exit"},
+        {"Right", 275, "play!"},           {"Up", 273, "play!, level 1, the only one unlocked"},
+    };
+    for (const auto &step : menu) {
+        SCOPED_TRACE(std::string(step.key) + ": " + step.shows);
+        PressKey(step.key);
+        twin.Key(step.sym);
+        const Expected expected = twin.Screen();
+        Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, 24, expected, window) == 1; },
+                               area);
+        EXPECT_EQ(Match(shot, 0, 24, expected, window), 1);
+    }
+
+    // Return plays the level; Space pauses and continues, H shows the help,
+    // Escape closes it back to the pause, P continues.
+    const Expected bar = TopBarPicture();
+    PressKey("Return");
+    twin.Key(13);
+    Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, 24, bar, window) >= 0.99; }, area);
+    ASSERT_GE(Match(shot, 0, 24, bar, window), 0.99) << "not in play";
+    const auto paused = [&](bool shown) {
+        return ScreenWhen(dir, [&](const Shot &seen) { return seen.width > 0 && (PauseShown(seen, window) >= 0.95) == shown; },
+                          area);
+    };
+    PressKey("space");
+    EXPECT_GE(PauseShown(paused(true), window), 0.95) << "Space pauses";
+    PressKey("space");
+    EXPECT_LT(PauseShown(paused(false), window), 0.5) << "Space continues";
+
+    twin.Key(' ');
+    twin.Key('h');
+    // The help's text, from the twin's screen: its board differs only where cars are.
+    const int helpTop = ::DeviceY(40) - 1, helpRows = 150;   // logical rows 40 to 139
+    const Expected help = twin.Screen(helpTop, helpRows);
+    const auto helpShown = [&](const Shot &seen) { return Match(seen, 0, helpTop, help, window); };
+    shot = Screenshot(dir, area);
+    EXPECT_LT(helpShown(shot), 0.9) << "no help yet";
+    PressKey("h");
+    shot = ScreenWhen(dir, [&](const Shot &seen) { return helpShown(seen) >= 0.95; }, area);
+    EXPECT_GE(helpShown(shot), 0.95) << "H shows the help";
+    PressKey("Escape");
+    shot = paused(true);
+    EXPECT_GE(PauseShown(shot, window), 0.95) << "Escape closes the help, back to the pause";
+    EXPECT_TRUE(game.Running()) << "the Escape that closed the help ends nothing";
+
+    OtherWindow other;
+    ASSERT_EQ(Sh("xdotool windowfocus --sync " + other.Id()), 0);
+    ASSERT_EQ(Sh("xdotool windowfocus --sync " + GameWindow()), 0);
+    PressKey("p");
+    EXPECT_LT(PauseShown(paused(false), window), 0.5) << "P continues, the focus loss did not";
+
     PressKey("Escape");
     EXPECT_EQ(game.Wait(), 0) << game.Output();
 }

@@ -132,8 +132,11 @@ void Game::Start(const std::vector<std::string> &arguments, const std::vector<st
     out_ = dir_.file("out.txt");
     std::vector<std::string> command = {executable_};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    std::vector<std::string> variables = {"SDL_AUDIODRIVER=dummy"};
-    variables.insert(variables.end(), environment.begin(), environment.end());
+    // SDL's dummy audio driver unless the test names a driver of its own.
+    std::vector<std::string> variables = environment;
+    bool audio = false;
+    for (const std::string &variable : environment) audio |= variable.rfind("SDL_AUDIODRIVER=", 0) == 0;
+    if (!audio) variables.push_back("SDL_AUDIODRIVER=dummy");
     EXPECT_TRUE(program_.Start(command, {variables, out_, "/"}));
 }
 

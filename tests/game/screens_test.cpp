@@ -57,14 +57,15 @@ TEST_F(ScreensTest, MenuShowsThePlayPageFirst) {
     EXPECT_EQ(ReadText(Display(), 102, 100, 2, NormalColours), " 1");
 }
 
-TEST_F(ScreensTest, PageArrowsGoRoundAndSkipOptionsOnlyGoingForward) {
+// Without sound the options page still holds the track pack: both arrows reach it.
+TEST_F(ScreensTest, PageArrowsGoRoundThroughEveryPageWithoutSound) {
     OpenMenu(HeadOn());
     ASSERT_EQ(SoundAvailable(), 0) << "no sound output in these tests";
     struct {
         bool next;
         int page;
         const char *title;
-    } steps[] = {{true, 1, "score table"}, {true, 3, "exit"},    {true, 0, "play!"},
+    } steps[] = {{true, 1, "score table"}, {true, 2, "options"}, {true, 3, "exit"},   {true, 0, "play!"},
                  {false, 3, "exit"},       {false, 2, "options"}, {false, 1, "score table"}};
     for (const auto &step : steps) {
         if (step.next) Tap(NextPageArrow.x, NextPageArrow.y);

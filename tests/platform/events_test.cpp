@@ -31,14 +31,14 @@ struct PenCase {
 
 TEST_F(Events, PenDownAcrossTheBands) {
     const PenCase cases[] = {
-        {239, 0, EventAppStop, 1111, 2222, 3333},      // the close mark
-        {217, 23, EventAppStop, 1111, 2222, 3333},
-        {216, 10, EventKeyDown, 1111, 2222, 32},       // rest of the top strip pauses
+        {239, 0, EventAppStop, 1111, 2222, 0},         // the close mark: a stop of no key
+        {217, 23, EventAppStop, 1111, 2222, 0},
+        {216, 10, EventKeyDown, 1111, 2222, KeyPauseOnly},   // rest of the top strip pauses
         {0, 24, EventPenDown, 0, 0, 3333},             // first board pixel
         {239, 263, EventPenDown, 159, 159, 3333},      // last board pixel
         {120, 265, EventPenDown, 80, 160, 3333},       // one row below the logical screen
-        {120, 266, EventKeyDown, 80, 161, 32},         // the bottom strip pauses
-        {120, 319, EventKeyDown, 80, 196, 32},
+        {120, 266, EventKeyDown, 80, 161, KeyPauseOnly},   // the bottom strip pauses
+        {120, 319, EventKeyDown, 80, 196, KeyPauseOnly},
     };
     for (const PenCase &c : cases) {
         HeadlessPenDown(c.x, c.y);
@@ -79,7 +79,9 @@ TEST_F(Events, KeysAndTheKeyBits) {
     EventRecord e = Next();
     EXPECT_EQ(e.kind, EventKeyDown);
     EXPECT_EQ(e.keyChar, 27);
-    EXPECT_EQ(Next().kind, EventAppStop);
+    e = Next();
+    EXPECT_EQ(e.kind, EventAppStop);
+    EXPECT_EQ(e.keyChar, 27) << "the stop names Escape, whose release it is";
     e = Next();
     EXPECT_EQ(e.kind, EventKeyDown);
     EXPECT_EQ(e.keyChar, 274);
@@ -102,10 +104,10 @@ TEST_F(Events, FocusPausesAndQuitStops) {
     struct { int gain, state; int32_t kind; uint16_t keyChar; } cases[] = {
         {1, DEV_APPACTIVE, EventNil, 3333},
         {1, DEV_APPINPUTFOCUS | DEV_APPMOUSEFOCUS, EventNil, 3333},
-        {0, DEV_APPMOUSEFOCUS, EventKeyDown, 32},
-        {0, DEV_APPINPUTFOCUS, EventKeyDown, 32},
-        {0, DEV_APPACTIVE, EventKeyDown, 32},
-        {0, DEV_APPMOUSEFOCUS | DEV_APPINPUTFOCUS | DEV_APPACTIVE, EventKeyDown, 32},
+        {0, DEV_APPMOUSEFOCUS, EventKeyDown, KeyPauseOnly},
+        {0, DEV_APPINPUTFOCUS, EventKeyDown, KeyPauseOnly},
+        {0, DEV_APPACTIVE, EventKeyDown, KeyPauseOnly},
+        {0, DEV_APPMOUSEFOCUS | DEV_APPINPUTFOCUS | DEV_APPACTIVE, EventKeyDown, KeyPauseOnly},
         {0, 0, EventNil, 3333},
     };
     for (auto &c : cases) {
@@ -121,7 +123,9 @@ TEST_F(Events, FocusPausesAndQuitStops) {
     DeviceEvent quit = {};
     quit.type = DEV_QUIT;
     HeadlessQueueEvent(quit);
-    EXPECT_EQ(Next().kind, EventAppStop);
+    EventRecord stop = Next();
+    EXPECT_EQ(stop.kind, EventAppStop);
+    EXPECT_EQ(stop.keyChar, 0) << "a stop of no key";
     DeviceEvent motion = {};
     motion.type = DEV_MOUSEMOTION;
     HeadlessQueueEvent(motion);
