@@ -78,6 +78,9 @@ void FrmMainSettleStop(void);
 // 1 for the volumes the options page's arrows can set.
 int32_t VolumeReachable(int32_t volume);
 
+// The level's board in small, 70 x 63 device pixels from logical (x, y).
+void DrawLevelPreview(const uint8_t *level, int32_t x, int32_t y);
+
 // ---- board drawing --------------------------------------------------------------
 // A picture that failed to load is skipped.
 void DrawPicture(BitmapRecord *bitmap, int32_t x, int32_t y);

@@ -62,8 +62,12 @@ HandlerEnd FrmMainMenuStart(EventRecord *) {
 // "show me" on the play page (below, with the menu's hotspots).
 static void DrawShowMe(const TextColours &colours);
 static void DrawShowMeItem(void);
+// On the pale top of the card, centred: device columns 85 to 154, rows 84 to 146.
+enum { PREVIEW_X = 57, PREVIEW_Y = 56 };
 
 static void DrawPlayPage(void) {
+    const uint8_t *board = SelectedLevelData();
+    if (board) DrawLevelPreview(board, PREVIEW_X, PREVIEW_Y);
     char number[8];
     int level = SelectedLevel() + 1;
     snprintf(number, sizeof number, level <= 9 ? " %d" : "%d", level);

@@ -5,6 +5,7 @@
 
 #include "game_fixture.h"
 #include "platform/headless/headless.h"
+#include "platform/video.h"
 #include "resources/resources.h"
 #include "sound/audiointerface.h"
 #include "sound/sndmgr.h"
@@ -75,6 +76,40 @@ TEST_F(ScreensTest, PageArrowsGoRoundThroughEveryPageWithoutSound) {
         EXPECT_EQ(option, step.page);
         EXPECT_EQ(ReadCentred(123, step.title, ButtonColours), step.title);
     }
+}
+
+// The preview's pixels: cell (column, row) at (x, y) inside it.
+uint16_t PreviewPixel(int column, int row, int x, int y) {
+    const int left = 85, top = TOP_STRIP_ROWS + 84, cell = 7;
+    return HeadlessScreen()[(top + cell * row + y) * DEVICE_WIDTH + left + cell * column + x];
+}
+
+// The chosen level's board in small above the level number: road, ground,
+// depots in their kind's colour with the arrow, and another level another board.
+TEST_F(ScreensTest, ThePlayPageShowsTheChosenLevelsBoardInSmall) {
+    LevelText across = HeadOn(), down;
+    down.rows = {"........2v..........", "........|...........", "........3^.........."};
+    StartWith({LevelBytes(across), LevelBytes(down)});
+    maxLevel[0] = 1;
+    Idle();
+    const uint16_t ground = RGB_Color(62, 116, 49), road = RGB_Color(74, 78, 87),
+                   white = RGB_Color(255, 255, 255);
+    EXPECT_EQ(PreviewPixel(0, 0, 0, 0), RGB_Color(216, 58, 46)) << "kind 0's depot";
+    EXPECT_EQ(PreviewPixel(0, 0, 5, 3), white) << "its arrow's head, to the right";
+    EXPECT_EQ(PreviewPixel(4, 0, 0, 0), RGB_Color(47, 111, 216)) << "kind 1's depot";
+    EXPECT_EQ(PreviewPixel(4, 0, 1, 3), white) << "its arrow's head, to the left";
+    EXPECT_EQ(PreviewPixel(1, 0, 3, 3), road) << "the straight's road";
+    EXPECT_EQ(PreviewPixel(1, 0, 3, 0), ground) << "beside the road";
+    EXPECT_EQ(PreviewPixel(4, 1, 3, 3), ground) << "an empty cell";
+
+    Tap(LevelUpArrow.x, LevelUpArrow.y);
+    Idle();
+    ASSERT_EQ(Level[0], 1);
+    EXPECT_EQ(PreviewPixel(0, 0, 0, 0), ground) << "the second level has no depot there";
+    EXPECT_EQ(PreviewPixel(4, 0, 0, 0), RGB_Color(242, 194, 27)) << "kind 2's depot";
+    EXPECT_EQ(PreviewPixel(4, 0, 3, 5), white) << "its arrow's head, down";
+    EXPECT_EQ(PreviewPixel(4, 1, 3, 0), road) << "the road down";
+    EXPECT_EQ(PreviewPixel(4, 2, 0, 0), RGB_Color(39, 163, 90)) << "kind 3's depot";
 }
 
 TEST_F(ScreensTest, PenDownHighlightsPlayAndPenUpElsewhereRestoresIt) {

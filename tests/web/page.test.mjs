@@ -221,6 +221,31 @@ test('play! starts level 1, a tap switches its crossing, the bottom strip pauses
   });
 });
 
+test('keys: Return plays, Space pauses and continues, Tab stays the browser\'s', async () => {
+  await withProfile(async context => {
+    const game = await GamePage.open(context, server.url);
+    await atMenu(game);
+    await game.key('Enter');
+    await crossingBecomes(game, pictures.level.code);
+    await game.key(' ');
+    await until(async () => pauseWrong(await game.pixels()) === 0, 'Space pauses');
+    await game.key(' ');
+    await until(async () => pauseWrong(await game.pixels()) > 100, 'Space continues');
+
+    // The page leaves Tab to the browser, which moves the focus with it.
+    await game.page.evaluate(() => {
+      window.tabKept = null;
+      window.addEventListener('keydown', event => {
+        if (event.key === 'Tab') setTimeout(() => { window.tabKept = !event.defaultPrevented; });
+      });
+    });
+    await game.key('Tab');
+    await until(async () => (await game.page.evaluate(() => window.tabKept)) !== null, 'the Tab key seen');
+    assert.equal(await game.page.evaluate(() => window.tabKept), true, 'the browser keeps Tab');
+    assert.deepEqual(game.errors, []);
+  });
+});
+
 // Plays the Quick pack's level to its end for a score, then starts level 1 of
 // the default pack and switches its crossing. Returns the Quick pack's table.
 async function scoreThenSwitch(game) {

@@ -23,9 +23,10 @@ function sendButton(canvas, type, event) {
   queue([type, 0, 0, 0, x, y, LEFT_BUTTON]);
 }
 
-// The desktop's key symbols for the keys a browser names.
+// The desktop's key symbols for the keys a browser names. Tab is not among
+// them: it stays the browser's, moving the focus.
 const NAMED_KEYS = {
-  Backspace: 8, Tab: 9, Enter: 13, Escape: 27, ' ': 32, Delete: 127,
+  Backspace: 8, Enter: 13, Escape: 27, ' ': 32, Delete: 127,
   ArrowUp: 273, ArrowDown: 274, ArrowRight: 275, ArrowLeft: 276,
   Insert: 277, Home: 278, End: 279, PageUp: 280, PageDown: 281,
 };
