@@ -244,6 +244,43 @@ TEST_F(Practice, WatchAgainReplaysTheLostTryFrameForFrame) {
     EXPECT_EQ(ShowMode, ShowOff);
 }
 
+// The pause as in play: frames stop, no ring is drawn over the overlay, and
+// the run goes on by frame, so it still wins.
+TEST_F(Practice, AShownRunPausesAsPlayDoesAndStillWins) {
+    Start();
+    static LevelSchedule schedule;
+    ASSERT_TRUE(ScheduleOfLevel(0, 0, &schedule));
+    Tap(kShowMeX, kShowMeMenuY);
+    Event(EventNil);
+    PlayOut(0, 0, {}, schedule.taps[0].frame - 3);   // its ring is up
+    ASSERT_TRUE(RingSeen(ScreenNow(), schedule.taps[0].cell, 4 + 3));   // 3 frames ahead
+    FrmMainPause();
+    const int32_t frame = StepFramesPlayed(&s);
+    for (int i = 0; i < 5; i++) Event(EventNil);
+    EXPECT_EQ(StepFramesPlayed(&s), frame);
+    EXPECT_EQ(Pause, 1);
+    Event(EventPenDown, 80, 85);   // "continue"
+    EXPECT_EQ(Pause, 0);
+    PlayOut();
+    EXPECT_EQ(s.state, LevelDone);
+}
+
+// A level resumed from a save was not played from its start in this run:
+// after its loss there is no try to watch again, but it can be shown. (The
+// third level: no other case plays it.)
+TEST_F(Practice, AResumedLevelHasNoTryToWatchAgain) {
+    Start();
+    Level[0] = maxLevel[0] = 2;
+    StepLoadLevel(&s, Lvl_[0][2].data);   // as LoadPref leaves a saved level in play
+    FrmMainClose();
+    PlayOut();
+    OnToTheLastScreen();
+    EXPECT_FALSE(ShowCanReplay());
+    EXPECT_TRUE(ShowCanShow());
+    Tap(80, kWatchAgainY);
+    EXPECT_EQ(s.state, TryAgain) << "nothing to watch";
+}
+
 // A level compiled from text, for packs made here.
 LevelBytes Compiled(const std::string &path) {
     std::vector<uint8_t> text = ReadBytes(path);
