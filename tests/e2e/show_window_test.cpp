@@ -120,6 +120,7 @@ protected:
         event = {};
         while (s.state != TryAgain) FrmMainEvent(&event);
         practiceWords = WhiteWordsOf(HeadlessScreen(), LogicalArea(20, 54, 140, 86));
+        FrmMainClose();
         ReleaseResources();
         StartHeadlessIn(dir);
     }

@@ -16,6 +16,7 @@
 #include "level_text.h"
 #include "pack_image.h"
 #include "platform/headless/headless.h"
+#include "platform/video.h"
 #include "resources/resources.h"
 #include "resources/schedules.h"
 #include "support/built_archive.h"
@@ -43,8 +44,19 @@ protected:
         s.state = MenuStart;
         Event(EventNil);
     }
+    // Releases what the start loaded and what the screens hold.
+    void Finish() {
+        if (!started) return;
+        if (TBmp) _BmpDelete(TBmp);
+        TBmp = 0;
+        Free(snd);
+        snd = 0;
+        FrmMainClose();
+        ReleaseResources();
+        started = false;
+    }
     void TearDown() override {
-        if (started) ReleaseResources();
+        Finish();
         ResetArchive();
     }
 
@@ -319,13 +331,12 @@ TEST_F(Practice, ShowMeOnlyWhereTheStoredScheduleWins) {
         Start();
         ASSERT_EQ(NBPACKS, 2);
         s.pack = 1;
-        s.state = MenuStart;
+        s.state = MenuDraw;   // the play page again, of the pack
         Event(EventNil);
         EXPECT_EQ(ShowCanShow(), c.offered);
         Tap(kShowMeX, kShowMeMenuY);
         EXPECT_EQ(s.state == LevelStart, c.offered);
-        ReleaseResources();
-        started = false;
+        Finish();
     }
 }
 
