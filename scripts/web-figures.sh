@@ -1,9 +1,10 @@
 #!/bin/sh
 # The page's figures in headless Chromium (bench/web.mjs), after
-# scripts/web.sh --build:
-#   scripts/web-figures.sh [STARTS]        sizes under gzip -9, the first menu
-#                                          frame over STARTS loads (7), frame
-#                                          pacing and main-thread time in play
+# scripts/web.sh --build, the page served by scripts/serve.py:
+#   scripts/web-figures.sh [RUNS]          bytes over the wire, the first menu
+#                                          frame, main thread and wake-ups idle
+#                                          and in play, frame pacing; medians
+#                                          of RUNS fresh profiles (5)
 #   scripts/web-figures.sh --screenshot    docs/screenshots/web.png
 set -eu
 cd "$(dirname "$0")/.."
@@ -21,4 +22,4 @@ fi
 # The level of the desktop figures: four rings, no tap needed.
 sed -n '/^title Four rings/,/^EOF$/p' scripts/measure-program.sh | sed '$d' >"$run/rings.txt"
 build-web/host/vantorel-packbuild --allow-unwinnable "Four rings" "$run/rings.pdb" "$run/rings.txt" >/dev/null 2>&1
-exec node "$run/bench/web.mjs" figures "$site" "$run/rings.pdb" "${1:-7}"
+exec node "$run/bench/web.mjs" figures "$site" "$run/rings.pdb" "$PWD/scripts/serve.py" "${1:-5}"

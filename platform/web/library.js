@@ -9,11 +9,12 @@ mergeInto(LibraryManager.library, {
   // A wake-up called at once is no wait at all. Both calls go through
   // handleSleep every time: on the way back into the game it ends the wait.
   web_wait__deps: ['$Asyncify'],
+  // ms arrives signed: -1 is a wait with no deadline.
   web_wait: function (ms, forEvent) {
     var host = Module.host;
     Asyncify.handleSleep(function (wakeUp) {
       if (host.stopping || (forEvent && host.events.length)) wakeUp();
-      else host.wait(ms, forEvent, wakeUp);
+      else host.wait(ms < 0 ? null : ms, forEvent, wakeUp);
     });
   },
 
@@ -43,6 +44,14 @@ mergeInto(LibraryManager.library, {
 
   web_audio_wanted: function () {
     return Module.host.audio.wanted();
+  },
+
+  web_audio_due: function () {
+    return Module.host.audio.due();
+  },
+
+  web_activity: function (activity) {
+    Module.host.activity(activity);
   },
 
   web_audio_play: function (samples, count) {

@@ -6,8 +6,8 @@
 extern "C" {
 // Milliseconds since the page started the game.
 uint32_t web_ticks(void);
-// Lets the browser run for ms milliseconds, or until the page has an event for
-// the game when forEvent is set. Returns at once while the page is stopping the
+// Lets the browser run for ms milliseconds (for ever with DEVICE_WAIT_FOREVER),
+// or until the page has an event for the game when forEvent is set. Returns at once while the page is stopping the
 // game, so the stop runs to its end without waiting.
 void web_wait(uint32_t ms, int32_t forEvent);
 // Lets the browser run once, without a delay.
@@ -22,6 +22,10 @@ int32_t web_audio_available(void);
 // How many samples Web Audio wants now, and the hand-over of count samples.
 int32_t web_audio_wanted(void);
 void web_audio_play(const int16_t *samples, int32_t count);
+// Milliseconds until the mix must be topped up, or -1 while nothing plays.
+int32_t web_audio_due(void);
+// The game's activity changed (the Activity codes of SDLinterface.h).
+void web_activity(int32_t activity);
 // The game has ended: its saves are written.
 void web_ended(void);
 // Keeps the file at path, just written whole, in the browser's storage: 0 when
@@ -34,3 +38,6 @@ int32_t web_pack_levels(const char *path);
 
 // Mixes what Web Audio wants from the wave-output streams and hands it over.
 void WebPumpSound(void);
+// Milliseconds until the sound must be mixed again; DEVICE_WAIT_FOREVER while
+// nothing is played.
+uint32_t WebSoundDue(void);

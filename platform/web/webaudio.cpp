@@ -2,6 +2,7 @@
 // (the browser resamples). Nothing plays on a thread of its own: each wait of
 // the game first mixes as much as Web Audio wants, so the buffer-done
 // messages come on the page's one thread.
+#include "platform/device.h"
 #include "platform/web/web.h"
 #include "platform/wince/waveout.h"
 
@@ -12,6 +13,11 @@ static int pulling;
 uint32_t WaveDeviceCount(void) { return web_audio_available() ? 1 : 0; }
 void WaveDeviceStart(void) { pulling = 1; }
 void WaveDeviceStop(void) { pulling = 0; }
+
+uint32_t WebSoundDue(void) {
+    int32_t due = pulling ? web_audio_due() : -1;
+    return due < 0 ? DEVICE_WAIT_FOREVER : uint32_t(due);
+}
 
 void WebPumpSound(void) {
     if (!pulling) return;

@@ -13,8 +13,6 @@ enum { SPINNING_READS = 3 };
 static uint32_t lastTick;
 static int sameReads;
 
-// A wait with no deadline still ends this often, to keep the sound fed.
-enum { IDLE_POLL_MS = 3 };
 
 static int TakeEvent(DeviceEvent *event) {
     int32_t fields[7];
@@ -23,15 +21,19 @@ static int TakeEvent(DeviceEvent *event) {
     return 1;
 }
 
+// Waits for an event, the deadline, or the moment the sound must be mixed
+// again, whichever comes first; a wait with no deadline may end only for the
+// sound, so it wakes the page no more often than the mix needs.
 int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
-    if (timeout == DEVICE_WAIT_FOREVER) timeout = IDLE_POLL_MS;
     uint32_t start = web_ticks();
     for (;;) {
         WebPumpSound();
         if (TakeEvent(event)) return 1;
         uint32_t waited = web_ticks() - start;
-        if (waited >= timeout) return 0;
-        web_wait(timeout - waited, 1);
+        if (timeout != DEVICE_WAIT_FOREVER && waited >= timeout) return 0;
+        uint32_t left = timeout == DEVICE_WAIT_FOREVER ? DEVICE_WAIT_FOREVER : timeout - waited;
+        uint32_t due = WebSoundDue();
+        web_wait(due < left ? due : left, 1);
         sameReads = 0;
     }
 }
@@ -57,7 +59,7 @@ void DeviceSleep(uint32_t ms) {
     sameReads = 0;
 }
 
-void DeviceNoteActivity(int32_t) {}
+void DeviceNoteActivity(int32_t activity) { web_activity(activity); }
 
 // The canvas takes bytes R, G, B, A.
 static const ChannelShifts CANVAS_SHIFTS = {0, 8, 16};

@@ -57,7 +57,7 @@ export function launch() {
 }
 
 // Counts, in the page, what the page hands to Web Audio and when it draws.
-function instrument() {
+export function instrument() {
   const seen = window.__seen = {contexts: [], handed: 0, loud: 0, buffers: [], draws: []};
   const Real = window.AudioContext;
   window.AudioContext = class extends Real {

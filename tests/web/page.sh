@@ -1,6 +1,7 @@
 #!/bin/sh
-# page.sh DIR SITE: the page's tests, from DIR (where the modules are), on the
-# page's folder SITE; exit status 77 (skipped) when there is no page to test.
+# page.sh DIR SITE [TESTS]: the page's tests (page.test.mjs unless TESTS names
+# another file), from DIR (where the modules are), on the page's folder SITE;
+# exit status 77 (skipped) when there is no page to test.
 set -eu
 site=$2
 if [ ! -f "$site/vantorel.wasm" ]; then
@@ -12,4 +13,4 @@ if [ ! -f "$site/vantorel.wasm" ]; then
     exit 77
 fi
 cd "$1"
-VANTOREL_SITE=$site exec node --test page.test.mjs
+VANTOREL_SITE=$site exec node --test "${3:-page.test.mjs}"

@@ -565,36 +565,45 @@ for (const {how, before, end, after} of ENDINGS) {
   });
 }
 
-test('the canvas is the largest whole multiple of device pixels that fits, and taps land on it', async () => {
+// With a mouse: the largest whole multiple of device pixels that fits, where it
+// fills at least 80 % of the limiting side; else that side filled.
+test('the canvas is a whole multiple where that fills 80 % with a mouse, else fills the side, and taps land on it', async () => {
   const views = [
-    {width: 480, height: 700, deviceScaleFactor: 1},
-    {width: 1000, height: 1400, deviceScaleFactor: 1},
-    {width: 480, height: 700, deviceScaleFactor: 2},
-    {width: 300, height: 420, deviceScaleFactor: 1.5},
-    {width: 200, height: 200, deviceScaleFactor: 1},
+    {width: 480, height: 700, deviceScaleFactor: 1, whole: true},
+    {width: 1000, height: 1400, deviceScaleFactor: 1, whole: true},
+    {width: 480, height: 700, deviceScaleFactor: 2, whole: true},
+    {width: 300, height: 420, deviceScaleFactor: 1.5, whole: false},
+    {width: 200, height: 200, deviceScaleFactor: 1, whole: false},
   ];
-  for (const view of views) {
+  for (const {whole, ...view} of views) {
     await withProfile(async context => {
       const game = await GamePage.open(context, server.url, view);
       await atMenu(game);
       const shown = await game.page.evaluate(() => {
         const canvas = document.getElementById('screen');
         const box = canvas.getBoundingClientRect();
-        return {width: box.width, height: box.height, bar: document.getElementById('bar').offsetHeight,
+        const stage = document.getElementById('stage').getBoundingClientRect();
+        return {width: box.width, height: box.height, room: {width: stage.width, height: stage.height},
                 rendering: getComputedStyle(canvas).imageRendering};
       });
       // Layout keeps CSS pixels in 64ths, so a size in device pixels is
       // whole to within a few hundredths.
       const ratio = view.deviceScaleFactor;
       const what = JSON.stringify(view);
-      const scale = Math.round(shown.width * ratio / 240);
       assert.equal(shown.rendering, 'pixelated', what);
-      assert.ok(Math.abs(shown.width * ratio - 240 * scale) < 0.05, `${what}: width ${shown.width}`);
-      assert.ok(Math.abs(shown.height * ratio - 320 * scale) < 0.05, `${what}: height ${shown.height}`);
-      const room = {width: view.width * ratio, height: (view.height - shown.bar) * ratio};
-      const fits = k => 240 * k <= room.width + 1e-6 && 320 * k <= room.height + 1e-6;
-      assert.ok(scale === 1 || fits(scale), `${what}: fits`);
-      assert.ok(!fits(scale + 1), `${what}: one more would fit`);
+      const room = {width: Math.floor(shown.room.width * ratio), height: Math.floor(shown.room.height * ratio)};
+      const fill = Math.min(room.width / 240, room.height / 320);
+      const scale = shown.width * ratio / 240;
+      if (whole) {
+        assert.ok(Math.abs(scale - Math.round(scale)) < 0.05 / 240, `${what}: width ${shown.width}`);
+        assert.ok(Math.abs(shown.height * ratio - 320 * Math.round(scale)) < 0.05, `${what}: height ${shown.height}`);
+        assert.equal(Math.round(scale), Math.floor(fill), `${what}: the largest that fits`);
+      } else {
+        const side = room.width / 240 < room.height / 320 ? shown.width * ratio / room.width
+                                                          : shown.height * ratio / room.height;
+        assert.ok(side > 0.99 && side <= 1.0001, `${what}: fills ${side} of the limiting side`);
+        assert.ok(Math.floor(fill) < 0.8 * fill, `${what}: a whole multiple would fill less than 80 %`);
+      }
       // A tap at the scaled place starts play.
       await game.tap(...PLAY);
       await crossingBecomes(game, pictures.level.code);

@@ -2,7 +2,7 @@
 // with a host object that library.js calls for the game's waits, events,
 // screen, sound and end.
 import {audio} from './audio.js';
-import {HEIGHT, LOST_FOCUS, QUIT_EVENT, WIDTH} from './device.js';
+import {ACTIVITY_STOPPED, HEIGHT, LOST_FOCUS, QUIT_EVENT, WIDTH} from './device.js';
 import {ask, say, show} from './notice.js';
 import {fillFolder, FULL} from './saves.js';
 import {later} from './waits.js';
@@ -20,6 +20,20 @@ let asking = false;    // whether the player is asked about files not kept
 let change = null;     // what to change in the game's files once it has stopped
 let prepared = null;   // resolves once the game can start
 const ready = new Promise(resolve => (prepared = resolve));
+let activity = ACTIVITY_STOPPED;
+const watchers = [];
+
+// Tells whoever watches what the game is doing (a menu, a level, play), and
+// when it has stopped.
+export function watchActivity(callback) {
+  watchers.push(callback);
+}
+
+function noteActivity(now) {
+  if (now === activity) return;
+  activity = now;
+  for (const callback of watchers) callback(now);
+}
 
 export function prepare(module, files, ownFiles) {
   compiled = module;
@@ -62,12 +76,17 @@ function newHost() {
     ticks() {
       return (performance.now() - started) >>> 0;
     },
+    // ms null: until an event or a stop, with no timer.
     wait(ms, forEvent, wakeUp) {
       const id = ++waits;
       host.pending = {wakeUp, forEvent, id};
+      if (ms === null) return;
       later(ms, () => {
         if (host.pending && host.pending.id === id) host.resume();
       });
+    },
+    activity(now) {
+      if (host === game) noteActivity(now);
     },
     resume() {
       const pending = host.pending;
@@ -92,6 +111,7 @@ function newHost() {
     },
     onEnded() {
       host.ended = true;
+      if (host === game) noteActivity(ACTIVITY_STOPPED);
       ended(host);
     },
     // A file the game has written whole: 0 when kept, else 1 when the
@@ -160,6 +180,12 @@ export function queue(event) {
   if (playing()) game.queue(event);
 }
 
+// Ends the game's present wait early, so it plans its next one afresh (the
+// sound started, say).
+export function wake() {
+  if (playing() && !game.stopping) game.resume();
+}
+
 // Runs the game's stop, here and now: the desktop's stop, saves and all.
 export function stop(why) {
   const host = game;
@@ -212,6 +238,7 @@ function askToKeep(why, unkept) {
 function failed(host, error) {
   if (host.ended) return;
   host.ended = true;
+  if (host === game) noteActivity(ACTIVITY_STOPPED);
   const text = error && error.name === 'ExitStatus' ? host.lastLine() : String(error);
   console.error('the game stopped:', error);
   show('the game stopped: ' + text + ' (tap to try again)', () => start([]));

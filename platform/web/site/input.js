@@ -15,10 +15,7 @@ function devicePoint(canvas, event) {
 function sendButton(canvas, type, event) {
   if (!event.isPrimary || event.button !== 0) return;
   event.preventDefault();
-  if (type === BUTTON_DOWN) {
-    canvas.setPointerCapture(event.pointerId);
-    audio.start();
-  }
+  if (type === BUTTON_DOWN) canvas.setPointerCapture(event.pointerId);
   const [x, y] = devicePoint(canvas, event);
   queue([type, 0, 0, 0, x, y, LEFT_BUTTON]);
 }
@@ -41,18 +38,26 @@ function keySymbol(event) {
   return code < 128 ? code : 0;
 }
 
-function sendKey(type, event) {
+// Keys go to the game unless the focus is on one of the page's own controls
+// (a notice, a button), which answer them themselves.
+function sendKey(canvas, type, event) {
+  if (event.target !== canvas && event.target !== document.body) return;
   const symbol = keySymbol(event);
   if (!symbol || event.repeat) return;
   event.preventDefault();
-  if (type === KEY_DOWN) audio.start();
   queue([type, 0, 0, symbol, 0, 0, 0]);
 }
 
+// Browsers let a page's sound start only from a user's gesture; a touch's
+// pointerdown is none (its pointerup and touchend are), a mouse's and a key's
+// press are. Each of them tries, anywhere on the page.
+const GESTURES = ['pointerdown', 'pointerup', 'touchend', 'click', 'keydown'];
+
 export function watchInput(canvas) {
+  for (const type of GESTURES) document.addEventListener(type, () => audio.start(), {capture: true, passive: true});
   canvas.addEventListener('pointerdown', event => sendButton(canvas, BUTTON_DOWN, event));
   canvas.addEventListener('pointerup', event => sendButton(canvas, BUTTON_UP, event));
-  canvas.addEventListener('contextmenu', event => event.preventDefault());
-  window.addEventListener('keydown', event => sendKey(KEY_DOWN, event));
-  window.addEventListener('keyup', event => sendKey(KEY_UP, event));
+  document.addEventListener('contextmenu', event => event.preventDefault());   // a long press's menu
+  window.addEventListener('keydown', event => sendKey(canvas, KEY_DOWN, event));
+  window.addEventListener('keyup', event => sendKey(canvas, KEY_UP, event));
 }

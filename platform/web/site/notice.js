@@ -1,5 +1,6 @@
 // What the page says: a line in the bar, and a notice over the game that a
-// tap, or a choice among its buttons, answers.
+// tap, Enter or Space, or a choice among its buttons, answers. Both are live
+// regions, read out as they change.
 const notice = document.getElementById('notice');
 const status = document.getElementById('status');
 
@@ -14,10 +15,20 @@ export function show(text, onTap) {
     hide();
     onTap();
   } : null;
+  notice.tabIndex = onTap ? 0 : -1;
+  if (onTap) {
+    notice.setAttribute('role', 'button');
+    notice.focus();
+  } else {
+    notice.removeAttribute('role');
+  }
 }
 
 export function hide() {
+  const focused = notice.contains(document.activeElement);
   notice.classList.remove('shown');
+  notice.tabIndex = -1;
+  if (focused) document.getElementById('screen').focus();
 }
 
 // A notice that offers a choice: [label, onChoose] each, one button each.
@@ -36,5 +47,14 @@ export function ask(text, choices) {
   }
   notice.append(buttons);
   notice.onclick = null;
+  notice.tabIndex = -1;
+  notice.removeAttribute('role');
   notice.classList.add('shown');
+  buttons.firstChild?.focus();
 }
+
+notice.addEventListener('keydown', event => {
+  if ((event.key !== 'Enter' && event.key !== ' ') || !notice.onclick) return;
+  event.preventDefault();
+  notice.onclick();
+});

@@ -1,13 +1,17 @@
 // The page around the game: it loads the game's files, waits for its turn
 // among the tabs, and starts the game; each job is a module of its own.
-import {prepare, start} from './game.js';
+import {audio} from './audio.js';
+import {ACTIVITY_LEVEL, ACTIVITY_PLAYING} from './device.js';
+import {prepare, start, wake, watchActivity} from './game.js';
 import {watchInput} from './input.js';
 import {hide, say, show} from './notice.js';
+import {keepOffline, levelInPlay} from './offline.js';
 import {watchPacks} from './packs.js';
 import {askToKeepStorage, openKeeper, openStore} from './saves.js';
 import {fitCanvas} from './sizing.js';
 import {takeTheGame} from './tablock.js';
 import {watchVisibility} from './visibility.js';
+import {keepAwake} from './wakelock.js';
 
 const canvas = document.getElementById('screen');
 const keeper = openKeeper(openStore(() => localStorage, say));
@@ -36,8 +40,21 @@ function browserParts() {
   };
 }
 
+// What the game does decides how far ahead its sound is mixed, whether the
+// screen stays awake, and whether an update may be offered.
+function followActivity() {
+  watchActivity(activity => {
+    audio.mixAhead(activity === ACTIVITY_PLAYING);
+    keepAwake(activity === ACTIVITY_PLAYING);
+    levelInPlay(activity === ACTIVITY_LEVEL || activity === ACTIVITY_PLAYING);
+  });
+  audio.onChange = wake;   // the sound started or stopped: the game's wait is planned again
+}
+
 async function main() {
   fitCanvas(canvas, document.getElementById('stage'));
+  keepOffline(document.getElementById('update'));
+  followActivity();
   watchVisibility();
   watchInput(canvas);
   watchPacks(keeper, document.getElementById('pack'), document.getElementById('remove'));
