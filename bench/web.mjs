@@ -13,13 +13,13 @@
 //   - frames in 60 s of play and the 99th percentile of their intervals.
 // The level played is the rings level of the desktop figures: cars circle four
 // rings without a tap.
-//   web.mjs figures SITE PACK SERVER [RUNS]
+//   web.mjs figures SITE PACK SERVER [RUNS [VIEW [CPU]]]   VIEW phone or desktop, CPU 1 or 4: that one alone
 //   web.mjs screenshot SITE FILE     the page in play, for the README
 import {spawn} from 'node:child_process';
 
 import {GamePage, instrument, launch, serve, sleep, until} from '../tests/web/driver.mjs';
 
-const [mode, site, third, serverScript, runsText] = process.argv.slice(2);
+const [mode, site, third, serverScript, runsText, onlyView, onlyCpu] = process.argv.slice(2);
 const RUNS = Number(runsText || 5);
 const PLAY_SECONDS = 60, IDLE_SECONDS = 10;
 const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true};
@@ -186,7 +186,9 @@ async function figures() {
                 'menu, no sound: main thread, wake-ups | menu with music | pause | play | hidden |');
     console.log('| --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: | ---: |');
     for (const [name, view] of [['phone', PHONE], ['desktop', DESKTOP]]) {
+      if (onlyView && onlyView !== name) continue;
       for (const cpu of [1, 4]) {
+        if (onlyCpu && Number(onlyCpu) !== cpu) continue;
         const runs = [];
         for (let i = 0; i < RUNS; i++) runs.push(await profile(browser, server.url, view, cpu));
         const slow = [];

@@ -5,6 +5,8 @@
 #                                          frame, main thread and wake-ups idle
 #                                          and in play, frame pacing; medians
 #                                          of RUNS fresh profiles (5)
+#   scripts/web-figures.sh RUNS VIEW [CPU]  one view alone (phone, desktop), at
+#                                          one processor speed (1, or 4 slower)
 #   scripts/web-figures.sh --screenshot    docs/screenshots/web.png
 set -eu
 cd "$(dirname "$0")/.."
@@ -22,4 +24,4 @@ fi
 # The level of the desktop figures: four rings, no tap needed.
 sed -n '/^title Four rings/,/^EOF$/p' scripts/measure-program.sh | sed '$d' >"$run/rings.txt"
 build-web/host/vantorel-packbuild --allow-unwinnable "Four rings" "$run/rings.pdb" "$run/rings.txt" >/dev/null 2>&1
-exec node "$run/bench/web.mjs" figures "$site" "$run/rings.pdb" "$PWD/scripts/serve.py" "${1:-5}"
+exec node "$run/bench/web.mjs" figures "$site" "$run/rings.pdb" "$PWD/scripts/serve.py" "${1:-5}" "${2:-}" "${3:-}"

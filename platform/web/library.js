@@ -1,15 +1,15 @@
 // The calls the game's web platform makes into the page. Each hands over to the
 // host object the page gives every game it starts (Module.host, see game.js);
-// the two waits suspend the game's own loop until the host wakes it.
+// the waits suspend the game's own loop until the host wakes it.
 mergeInto(LibraryManager.library, {
   web_ticks: function () {
     return Module.host.ticks();
   },
 
-  // A wake-up called at once is no wait at all. Both calls go through
+  // A wake-up called at once is no wait at all. The call goes through
   // handleSleep every time: on the way back into the game it ends the wait.
-  web_wait__deps: ['$Asyncify'],
   // ms arrives signed: -1 is a wait with no deadline.
+  web_wait__deps: ['$Asyncify'],
   web_wait: function (ms, forEvent) {
     var host = Module.host;
     Asyncify.handleSleep(function (wakeUp) {
@@ -18,12 +18,12 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  web_yield__deps: ['$Asyncify'],
-  web_yield: function () {
+  web_wait_tick__deps: ['$Asyncify'],
+  web_wait_tick: function () {
     var host = Module.host;
     Asyncify.handleSleep(function (wakeUp) {
       if (host.stopping) wakeUp();
-      else host.wait(0, 0, wakeUp);
+      else host.waitTick(wakeUp);
     });
   },
 

@@ -7,11 +7,12 @@ extern "C" {
 // Milliseconds since the page started the game.
 uint32_t web_ticks(void);
 // Lets the browser run for ms milliseconds (for ever with DEVICE_WAIT_FOREVER),
-// or until the page has an event for the game when forEvent is set. Returns at once while the page is stopping the
-// game, so the stop runs to its end without waiting.
+// or until the page has an event for the game when forEvent is set. Returns at
+// once while the page is stopping the game, so the stop runs to its end
+// without waiting.
 void web_wait(uint32_t ms, int32_t forEvent);
-// Lets the browser run once, without a delay.
-void web_yield(void);
+// Lets the browser run until the clock's next millisecond begins.
+void web_wait_tick(void);
 // Takes the page's oldest raw event into seven int32: type, gain, state, sym,
 // x, y, button.
 int32_t web_take_event(int32_t *fields);

@@ -38,8 +38,9 @@ int DeviceWaitEvent(DeviceEvent *event, uint32_t timeout) {
     }
 }
 
-// Reading the clock gives the browser its turn while the caller spins on it,
-// so a loop that waits on the clock alone never freezes the page.
+// A caller spinning on the clock sleeps to the next tick, so a loop that waits
+// on the clock alone never freezes the page, and wakes it once a tick rather
+// than at every turn of the browser.
 uint32_t DeviceTicks(void) {
     uint32_t now = web_ticks();
     if (now != lastTick) {
@@ -47,7 +48,7 @@ uint32_t DeviceTicks(void) {
         sameReads = 0;
     } else if (++sameReads >= SPINNING_READS) {
         WebPumpSound();
-        web_yield();
+        web_wait_tick();
         sameReads = 0;
     }
     return now;

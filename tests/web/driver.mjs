@@ -56,6 +56,17 @@ export function launch() {
   return puppeteer.launch({executablePath: findChromium(), headless: true, args});
 }
 
+// Runs play(context) in a fresh browser profile of its own (its own storage,
+// service workers and locks), closed afterwards.
+export async function inProfile(browser, play) {
+  const context = await browser.createBrowserContext();
+  try {
+    await play(context);
+  } finally {
+    await context.close();
+  }
+}
+
 // Counts, in the page, what the page hands to Web Audio and when it draws.
 export function instrument() {
   const seen = window.__seen = {contexts: [], handed: 0, loud: 0, buffers: [], draws: []};

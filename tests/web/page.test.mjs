@@ -10,7 +10,7 @@ import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {GamePage, launch, serve, sleep, until} from './driver.mjs';
+import {GamePage, inProfile, launch, serve, sleep, until} from './driver.mjs';
 import {area, cellShows, differences, loadPictures} from './pictures.mjs';
 
 const site = process.env.VANTOREL_SITE;
@@ -71,14 +71,7 @@ after(async () => {
 });
 
 // Each test plays in a browser profile of its own: its own saves, its own lock.
-async function withProfile(play) {
-  const context = await browser.createBrowserContext();
-  try {
-    await play(context);
-  } finally {
-    await context.close();
-  }
-}
+const withProfile = play => inProfile(browser, play);
 
 // ---- what the canvas shows ------------------------------------------------------------
 function stripsWrong(rgba) {

@@ -11,7 +11,7 @@ import {tmpdir} from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {GamePage, launch, serve, until} from './driver.mjs';
+import {GamePage, inProfile, launch, serve, until} from './driver.mjs';
 import {cellShows, differences, loadPictures} from './pictures.mjs';
 
 const site = process.env.VANTOREL_SITE;
@@ -34,14 +34,7 @@ after(async () => {
   await server?.close();
 });
 
-async function withProfile(play) {
-  const context = await browser.createBrowserContext();
-  try {
-    await play(context);
-  } finally {
-    await context.close();
-  }
-}
+const withProfile = play => inProfile(browser, play);
 
 // ---- what the canvas shows --------------------------------------------------------
 // The menu picture above the menu's first text.
@@ -122,7 +115,8 @@ test('the manifest and its icons load and are the sizes they say; maskable icons
       const touchIcon = await measure(document.querySelector('link[rel=apple-touch-icon]').getAttribute('href'));
       const started = name => performance.getEntriesByName(new URL(name, location.href).href)[0]?.initiatorType;
       return {manifest, icons, touchIcon, theme: document.querySelector('meta[name=theme-color]')?.content,
-              preloaded: ['vantorel.wasm', 'index.bin', 'data.bin'].map(started)};
+              preloaded: ['vantorel.wasm', 'index.bin', 'data.bin'].map(started),
+              modules: [...document.querySelectorAll('link[rel=modulepreload]')].map(l => l.getAttribute('href')).sort()};
     });
     const {manifest, icons, touchIcon} = found;
     assert.equal(manifest.start_url, './');
@@ -140,8 +134,11 @@ test('the manifest and its icons load and are the sizes they say; maskable icons
       for (const purpose of ['any', 'maskable'])
         assert.ok(manifest.icons.some(i => i.sizes === size && i.purpose === purpose), `${size} ${purpose}`);
     assert.equal(`${touchIcon.width}x${touchIcon.height}`, '180x180');
-    // The game and the archive are asked for by the page's head, not after a list.
+    // The game, the archive and every module of the page are asked for by the
+    // page's head, not after a list or an import.
     assert.deepEqual(found.preloaded, ['link', 'link', 'link']);
+    const modules = workerFiles(site).files.filter(name => name.endsWith('.js') && name !== 'vantorel.js');
+    assert.deepEqual(found.modules, modules.sort());
     assert.deepEqual(game.errors, []);
   });
 });

@@ -85,6 +85,11 @@ function newHost() {
         if (host.pending && host.pending.id === id) host.resume();
       });
     },
+    // Until ticks() next changes: a timer of the fraction of a millisecond left.
+    waitTick(wakeUp) {
+      const now = performance.now() - started;
+      host.wait(Math.floor(now) + 1 - now, 0, wakeUp);
+    },
     activity(now) {
       if (host === game) noteActivity(now);
     },

@@ -41,9 +41,16 @@ function browserParts() {
 }
 
 // What the game does decides how far ahead its sound is mixed, whether the
-// screen stays awake, and whether an update may be offered.
+// screen stays awake, and whether an update may be offered. The offline copy
+// is made once the game has drawn its first screen, so its downloads do not
+// hold up the game's own.
 function followActivity() {
+  let offline = false;
   watchActivity(activity => {
+    if (!offline) {
+      offline = true;
+      keepOffline(document.getElementById('update'));
+    }
     audio.mixAhead(activity === ACTIVITY_PLAYING);
     keepAwake(activity === ACTIVITY_PLAYING);
     levelInPlay(activity === ACTIVITY_LEVEL || activity === ACTIVITY_PLAYING);
@@ -53,7 +60,6 @@ function followActivity() {
 
 async function main() {
   fitCanvas(canvas, document.getElementById('stage'));
-  keepOffline(document.getElementById('update'));
   followActivity();
   watchVisibility();
   watchInput(canvas);
