@@ -51,6 +51,9 @@ def content_type(path):
 class Handler(http.server.BaseHTTPRequestHandler):
     site = "."
     protocol_version = "HTTP/1.1"   # connections kept open, as a real host keeps them
+    # The headers and the body are two writes: without this the second waits
+    # for the client's delayed acknowledgement, 40 ms a file.
+    disable_nagle_algorithm = True
 
     def local_path(self):
         """The file the request names inside the site, or None."""
