@@ -80,9 +80,10 @@ function stripsWrong(rgba) {
          differences(rgba, 0, 264, 240, 56, bottom.pixels, bottom.width);
 }
 
-// The menu picture above the menu's first text, 100 logical rows down.
+// The menu picture above the play page's preview of the level, 56 logical
+// rows down.
 function titleWrong(rgba) {
-  return differences(rgba, 0, 24, 240, 148, pictures.title.pixels, pictures.title.width);
+  return differences(rgba, 0, 24, 240, 84, pictures.title.pixels, pictures.title.width);
 }
 
 // The pause picture's pixels the canvas does not show, its key colour left out.

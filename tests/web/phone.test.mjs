@@ -37,9 +37,9 @@ after(async () => {
 const withProfile = play => inProfile(browser, play);
 
 // ---- what the canvas shows --------------------------------------------------------
-// The menu picture above the menu's first text.
+// The menu picture above the play page's preview of the level.
 function atMenu(rgba) {
-  return differences(rgba, 0, 24, 240, 148, pictures.title.pixels, pictures.title.width) === 0;
+  return differences(rgba, 0, 24, 240, 84, pictures.title.pixels, pictures.title.width) === 0;
 }
 
 function paused(rgba) {
@@ -365,7 +365,7 @@ test('the screen is kept awake in play and let go on a pause and in the menu', a
 });
 
 // ---- the keyboard alone ------------------------------------------------------------------
-test('with the keyboard alone: Tab reaches the named game, a key pauses play, Escape saves, Enter answers the notice', async () => {
+test('with the keyboard alone: Tab reaches the named game, Return starts a level, Space pauses and continues, Enter answers the saved notice', async () => {
   await withProfile(async context => {
     const game = await GamePage.open(context, server.url, DESKTOP);
     await shows(game, 'the main menu', atMenu);
@@ -380,19 +380,19 @@ test('with the keyboard alone: Tab reaches the named game, a key pauses play, Es
     assert.match(named.name, /Vantorel/);
     assert.equal(named.notice, 'assertive');
     assert.equal(named.status, 'polite');
-    // The menus take no keys yet: a tap starts the level, the keys do the rest.
-    await game.tap(...PLAY);
+    await game.key('Enter');
     await shows(game, 'level 1', rgba => crossing(rgba) === pictures.level.code);
-    await game.page.focus('#screen');
-    await game.key('p');
+    await game.key('Space');
     await shows(game, 'the pause', paused);
+    await game.key('Space');
+    await shows(game, 'play again', rgba => !paused(rgba) && crossing(rgba) === pictures.level.code);
     await game.key('Escape');
     await until(async () => /saved/.test(await game.notice()), 'the saved notice');
     assert.equal(await focused(), 'notice');
     await game.key('Enter');
     await until(async () => (await game.notice()) === '', 'the notice answered');
     assert.equal(await focused(), 'screen');
-    await shows(game, 'the game again, back in its level', rgba => paused(rgba) || crossing(rgba) > 0);
+    await shows(game, 'the game again, back in its level, paused', paused);
     assert.deepEqual(game.errors, []);
   });
 });
