@@ -125,6 +125,7 @@ void FrmMainCloseHelp(void) {
 // The play frame's pause handling; the caller plays only when Pause is 0.
 static HandlerEnd PauseStep(EventRecord *event) {
     if (Pause == PauseNoWindow) {
+        DrawCarsOnBoard();
         FrmMainPause();
         return EndWithUpdate;
     }

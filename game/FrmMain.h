@@ -90,6 +90,8 @@ void DrawInt(uint32_t value, int32_t x, int32_t y);
 void DrawTimeBar(uint32_t width);
 void AddRect(int32_t column, int32_t row);
 void FrmMainUpdate(void);
+// Draws the cars of a level in play over a board drawn afresh.
+void DrawCarsOnBoard(void);
 
 // A text's three inks (body, outline, edge), each red, green, blue 0..255.
 struct TextColours {

@@ -126,6 +126,17 @@ static void DrawMarkedDepots(void) {
     }
 }
 
+// A level drawn afresh in the middle of play (a resumed game, a window made
+// again) shows its cars at once, with the depots over them as in play.
+void DrawCarsOnBoard(void) {
+    for (int32_t car = 0; car < s.carCount; car++) {
+        int32_t column = s.carX[car] / CELL_SIZE, row = s.carY[car] / CELL_SIZE;
+        for (int32_t dx = 0; dx < 2; dx++)
+            for (int32_t dy = 0; dy < 2; dy++) AddRect(column + dx, row + dy);
+    }
+    FrmMainUpdate();
+}
+
 void FrmMainUpdate(void) {
     if (!Offscreen) return;
     _WinSetDrawWindow(Offscreen);

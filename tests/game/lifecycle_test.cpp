@@ -22,6 +22,15 @@ protected:
     static Step InMenuTapPlay() {
         return {[] { return s.state == MenuInput; }, [] { HeadlessTap(80, 125); }};
     }
+    // Every car's picture shows at its place, as drawn or dimmed by an overlay.
+    bool CarsShown() const {
+        for (int32_t car = 0; car < s.carCount; car++) {
+            const uint16_t colour = To565(CarColour(s.carKind[car]));
+            const uint16_t pixel = ScreenPixel(s.carX[car] + CELL_SIZE / 2, s.carY[car] + TOP_BAR_HEIGHT + CELL_SIZE / 2);
+            if (pixel != colour && pixel != ((colour >> 1) & 0x7BEF)) return false;
+        }
+        return true;
+    }
 };
 
 TEST_F(LifecycleTest, ALevelPlayedFromTheMenuToItsSummary) {
@@ -162,11 +171,12 @@ TEST_F(LifecycleTest, AResumedLevelComesBackPausedUnderItsOverlay) {
         const char *what;
         std::vector<Step> stop;
         uint16_t level;
+        bool carsOut;
     } cases[] = {
-        {"stopped in play", {InMenuTapPlay(), {[] { return s.state == Playing && s.timeLeft < 390; }, HeadlessQuit}}, 0},
+        {"stopped in play", {InMenuTapPlay(), {[] { return s.state == Playing && s.timeLeft < 390; }, HeadlessQuit}}, 0, true},
         {"stopped on the summary",
          {InMenuTapPlay(), deliverBoth, {[] { return s.state == LevelDoneWait; }, HeadlessQuit}},
-         1},
+         1, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -177,12 +187,15 @@ TEST_F(LifecycleTest, AResumedLevelComesBackPausedUnderItsOverlay) {
         int32_t clock = -1;
         std::string overlay;
         std::vector<uint16_t> board;
+        bool carsShown = false;
         auto boardNow = [] { return std::vector<uint16_t>(Display(), Display() + LOGICAL_SIZE * DEVICE_WIDTH * 3 / 2); };
         RunScript({{[] { return s.state == Playing && Pause == 1; },
                     [&] {
                         clock = s.timeLeft;
                         overlay = ReadText(Display(), CentredX("continue"), 80, 8, TitleColours);
                         board = boardNow();
+                        EXPECT_EQ(s.carCount > 0, c.carsOut);
+                        carsShown = CarsShown();
                     }},
                    {HeldFor([] { return Pause == 1; }, 2000),
                     [&] {
@@ -192,6 +205,7 @@ TEST_F(LifecycleTest, AResumedLevelComesBackPausedUnderItsOverlay) {
                     }},
                    {[&] { return Pause == 0 && s.timeLeft < clock; }, HeadlessQuit}});
         EXPECT_EQ(overlay, "continue");
+        EXPECT_TRUE(carsShown) << "the cars stand on the board under the overlay";
         EXPECT_EQ(Level[0], c.level);
     }
 }
