@@ -1,6 +1,7 @@
 // What the folders include, directly or through the project's headers: the GIF
 // decoder, the sound code and the database reader reach nothing of the game and
-// not the resource loading, and only the platform sees SDL's own headers.
+// not the resource loading, the level rules reach of the game only its record
+// and frame step, and only the platform sees SDL's own headers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,16 +52,25 @@ bool MayNotReachFromLowRooms(const std::string &header) {
     return header.rfind("game/", 0) == 0 || header == "resources/resources.h";
 }
 
+// The level rules stand on the game record and the frame step alone, so the
+// tools and the game's screens share them.
+bool MayNotReachFromRules(const std::string &header) {
+    if (header == "game/GameState.h" || header == "game/Step.h") return false;
+    return header.rfind("rules/", 0) != 0;
+}
+
+enum Room { OPEN_ROOM, LOW_ROOM, RULES_ROOM };
+
 // The includes a file reaches through the project's own headers.
 class IncludeWalk {
 public:
     explicit IncludeWalk(fs::path root) : root_(std::move(root)) {}
 
     // Each problem as "file: include" or "file: header > ... > include".
-    std::vector<std::string> Problems(const std::string &file, bool lowRoom) {
+    std::vector<std::string> Problems(const std::string &file, Room room) {
         problems_.clear();
         seen_.clear();
-        Walk(file, file, lowRoom);
+        Walk(file, file, room);
         return problems_;
     }
 
@@ -74,7 +84,7 @@ private:
         return "";
     }
 
-    void Walk(const std::string &file, const std::string &chain, bool lowRoom) {
+    void Walk(const std::string &file, const std::string &chain, Room room) {
         if (!seen_.insert(file).second) return;
         for (const Include &include : IncludesOf(ReadText((root_ / file).string()))) {
             std::string header = include.angled ? "" : Resolve(file, include.name);
@@ -83,9 +93,11 @@ private:
                 if (IsSdlHeader(include.name)) problems_.push_back(reached + " (SDL outside platform/)");
                 continue;
             }
-            if (lowRoom && MayNotReachFromLowRooms(header))
+            if (room == LOW_ROOM && MayNotReachFromLowRooms(header))
                 problems_.push_back(reached + " (the game or its loading from a low room)");
-            Walk(header, reached, lowRoom);
+            if (room == RULES_ROOM && MayNotReachFromRules(header))
+                problems_.push_back(reached + " (more than the record and the step from the rules)");
+            Walk(header, reached, room);
         }
     }
 
@@ -111,8 +123,10 @@ std::vector<std::string> IncludeProblems(const fs::path &root) {
     IncludeWalk walk(root);
     std::vector<std::string> problems;
     for (const std::string &file : files) {
-        bool lowRoom = Under(file, "gif/") || Under(file, "sound/") || Under(file, "resources/prc/");
-        for (const std::string &problem : walk.Problems(file, lowRoom)) problems.push_back(problem);
+        Room room = OPEN_ROOM;
+        if (Under(file, "gif/") || Under(file, "sound/") || Under(file, "resources/prc/")) room = LOW_ROOM;
+        if (Under(file, "rules/")) room = RULES_ROOM;
+        for (const std::string &problem : walk.Problems(file, room)) problems.push_back(problem);
     }
     return problems;
 }
@@ -150,6 +164,12 @@ TEST(Includes, EveryKindOfWrongIncludeIsFound) {
         {"platform/events.h", "#include <SDL/SDL_events.h>\n"},
         {"platform/SDLmain.cpp", "#include <SDL.h>\n#include <SDL_syswm.h>\n"},
         {"tools/shot.cpp", "#include \"platform/events.h\"\n"},
+        {"game/Step.h", "#include \"game/GameState.h\"\n"},
+        {"game/FrmMain.h", "#pragma once\n"},
+        {"rules/games.h", "#include \"game/Step.h\"\n#include <vector>\n"},
+        {"rules/search.cpp", "#include \"rules/games.h\"\n#include \"game/FrmMain.h\"\n"},
+        {"rules/tools.h", "#include \"tools/levels/play.h\"\n"},
+        {"tools/levels/play.h", "#include \"rules/games.h\"\n"},
         {"tests/window.cpp", "#include \"SDL_video.h\"\n"},
         {"build/generated.cpp", "#include <SDL.h>\n"},
     };
@@ -163,6 +183,8 @@ TEST(Includes, EveryKindOfWrongIncludeIsFound) {
         "gif/giflib.h > game/GameState.h (the game or its loading from a low room)",
         "gif/giflzw.cpp > gif/gifint.h > gif/giflib.h > game/GameState.h (the game or its loading from a low room)",
         "resources/prc/bad.cpp > resources/resources.h (the game or its loading from a low room)",
+        "rules/search.cpp > game/FrmMain.h (more than the record and the step from the rules)",
+        "rules/tools.h > tools/levels/play.h (more than the record and the step from the rules)",
         "tests/window.cpp: SDL_video.h (SDL outside platform/)",
         "tools/shot.cpp > platform/events.h: SDL/SDL_events.h (SDL outside platform/)",
     };

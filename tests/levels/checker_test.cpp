@@ -8,8 +8,8 @@
 #include "game/GameState.h"
 #include "game/Step.h"
 #include "levels_fixture.h"
-#include "routes.h"
-#include "search.h"
+#include "rules/routes.h"
+#include "rules/search.h"
 #include "support/support.h"
 
 namespace {

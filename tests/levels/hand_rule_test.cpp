@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "hand_rule.h"
 #include "levels_fixture.h"
+#include "rules/hand_rule.h"
 
 namespace {
 

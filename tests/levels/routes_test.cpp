@@ -1,8 +1,9 @@
-#include "routes.h"
+#include "rules/routes.h"
 
 #include <gtest/gtest.h>
 
 #include "game/GameState.h"
+#include "level_text.h"
 
 namespace {
 

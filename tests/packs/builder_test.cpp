@@ -13,7 +13,7 @@
 #include "resources/prc/prc.h"
 #include "resources/resources.h"
 #include "resources/schedules.h"
-#include "routes.h"
+#include "rules/routes.h"
 #include "support/support.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "game/GameState.h"
-#include "routes.h"
-#include "search.h"
+#include "rules/routes.h"
+#include "rules/search.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "hand_rule.h"
 #include "play.h"
+#include "rules/hand_rule.h"
 
 // A level's time limit must leave this share of it unused when the checker's
 // schedule wins, so that a player slower than the search still can.

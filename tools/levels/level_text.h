@@ -7,13 +7,11 @@
 //
 // Spaces between cells are optional; '#' starts a comment anywhere.
 #pragma once
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-constexpr int kLevelBytes = 99;
-using LevelBytes = std::array<uint8_t, kLevelBytes>;
+#include "rules/level_bytes.h"
 
 struct Level {
     std::string title;

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "level_text.h"
-#include "routes.h"
+#include "rules/routes.h"
 #include "tool_files.h"
 
 int main(int argc, char **argv) {

@@ -1,4 +1,4 @@
-#include "search.h"
+#include "rules/search.h"
 
 #include <algorithm>
 #include <map>
@@ -7,7 +7,7 @@
 
 #include "game/GameState.h"
 #include "game/Step.h"
-#include "routes.h"
+#include "rules/routes.h"
 
 namespace {
 

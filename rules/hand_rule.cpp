@@ -1,4 +1,4 @@
-#include "hand_rule.h"
+#include "rules/hand_rule.h"
 
 #include <algorithm>
 #include <random>

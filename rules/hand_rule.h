@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "play.h"
+#include "rules/games.h"
 
 // What a hand can do, for one group of levels.
 struct HandRule {

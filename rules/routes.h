@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "level_text.h"
+#include "rules/level_bytes.h"
 
 struct RouteStep {
     int column, row;

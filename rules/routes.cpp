@@ -1,4 +1,4 @@
-#include "routes.h"
+#include "rules/routes.h"
 
 #include <set>
 #include <tuple>

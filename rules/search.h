@@ -6,8 +6,8 @@
 #pragma once
 #include <cstdint>
 
-#include "hand_rule.h"
-#include "play.h"
+#include "rules/games.h"
+#include "rules/hand_rule.h"
 
 struct SearchOptions {
     int beamWidth = 300;     // plans kept from one step to the next
