@@ -288,46 +288,38 @@ int64_t Rank(const Game &game, const Progress &progress) {
     return worst - int64_t(game.taps.size()) * TAP_COST;
 }
 
-// The plans of a beam search that taps only every rule.minGap frames, each
-// played at once in games whose taps land early and late as a hand's do; up
-// to options.winsTried plans won in all of them.
-std::vector<Schedule> BeamWins(const LevelBytes &level, const HandRule &rule, const SearchOptions &options,
-                               int64_t *framesPlayed) {
-    std::vector<Schedule> wins;
-    const GameState start = LevelStartState(level);
-    const Progress progress(level);
-    const std::vector<Tap> crossings = Crossings(start);
-    std::vector<Game> beam(1);
-    beam[0].shadows.resize(size_t(kFixedShadows + options.randomShadows));
-    for (Shadow &shadow : beam[0].shadows) shadow.state = start;
-    while (!beam.empty() && int(wins.size()) < options.winsTried) {
-        std::vector<Game> next;
-        std::unordered_set<uint64_t> seen;
-        for (const Game &game : beam) {
-            const int frame = game.frame;
-            for (int option = -1; option < int(crossings.size()); option++) {
-                if (option >= 0 && TapsSince(game.taps, frame + rule.soloSlack) >= rule.maxTapsInWindow) break;
-                Game played = option < 0 ? game : WithTap(game, crossings[size_t(option)], frame, rule);
-                for (Shadow &shadow : played.shadows) PlayShadow(&shadow, rule.minGap, framesPlayed);
-                played.frame += rule.minGap;
-                if (AnyLost(played)) continue;
-                DropEndedProbes(&played);
-                if (AllWon(played)) {
-                    if (int(wins.size()) < options.winsTried) wins.push_back(std::move(played.taps));
-                    continue;
-                }
-                if (!seen.insert(GameKey(played.shadows[0].state)).second) continue;
-                played.rank = Rank(played, progress);
-                next.push_back(std::move(played));
-            }
+// One plan of the beam carried rule.minGap frames on, with no tap and with a
+// tap on each crossing: each played at once in games whose taps land early
+// and late as a hand's do. Plans won in all of them go to *wins, up to
+// options.winsTried; the rest that are new go to *next.
+void Expand(const Game &game, const std::vector<Tap> &crossings, const Progress &progress, const HandRule &rule,
+            const SearchOptions &options, std::vector<Game> *next, std::unordered_set<uint64_t> *seen,
+            std::vector<Schedule> *wins, int64_t *framesPlayed) {
+    const int frame = game.frame;
+    for (int option = -1; option < int(crossings.size()); option++) {
+        if (option >= 0 && TapsSince(game.taps, frame + rule.soloSlack) >= rule.maxTapsInWindow) break;
+        Game played = option < 0 ? game : WithTap(game, crossings[size_t(option)], frame, rule);
+        for (Shadow &shadow : played.shadows) PlayShadow(&shadow, rule.minGap, framesPlayed);
+        played.frame += rule.minGap;
+        if (AnyLost(played)) continue;
+        DropEndedProbes(&played);
+        if (AllWon(played)) {
+            if (int(wins->size()) < options.winsTried) wins->push_back(std::move(played.taps));
+            continue;
         }
-        const size_t width = std::min(next.size(), size_t(options.beamWidth));
-        std::partial_sort(next.begin(), next.begin() + long(width), next.end(),
-                          [](const Game &a, const Game &b) { return a.rank > b.rank; });
-        next.resize(width);
-        beam = std::move(next);
+        if (!seen->insert(GameKey(played.shadows[0].state)).second) continue;
+        played.rank = Rank(played, progress);
+        next->push_back(std::move(played));
     }
-    return wins;
+}
+
+// The best options.beamWidth of the plans carried on.
+std::vector<Game> Narrowed(std::vector<Game> next, const SearchOptions &options) {
+    const size_t width = std::min(next.size(), size_t(options.beamWidth));
+    std::partial_sort(next.begin(), next.begin() + long(width), next.end(),
+                      [](const Game &a, const Game &b) { return a.rank > b.rank; });
+    next.resize(width);
+    return next;
 }
 
 SearchResult Judged(const LevelBytes &level, const Schedule &schedule, const HandRule &rule) {
@@ -367,47 +359,166 @@ Schedule Nudged(const LevelBytes &level, Schedule schedule, const HandRule &rule
     return schedule;
 }
 
-// The plan made as robust and then as short as it goes: fewer taps and taps
-// in the middle of their windows or where jitter harms them least, each step
-// taken only when it is better.
-SearchResult Improved(const LevelBytes &level, SearchResult best, const HandRule &rule) {
-    for (bool better = best.won; better;) {
-        better = false;
-        const bool jitterShort = best.hand.jitterWon * 100 < rule.minWonPercent * kJitterGames;
-        for (const Schedule &step : {Centred(level, best.schedule, rule), Simplified(level, best.schedule),
-                                     jitterShort ? Nudged(level, best.schedule, rule) : best.schedule}) {
-            if (step == best.schedule) continue;
-            SearchResult candidate = Judged(level, step, rule);
-            if (!candidate.won || !Better(candidate, best, rule)) continue;
-            best = std::move(candidate);
-            better = true;
-        }
+// One way of making a plan more robust or shorter: fewer taps, or taps in the
+// middle of their windows or where jitter harms them least.
+Schedule ImprovementStep(const LevelBytes &level, const SearchResult &from, int step, const HandRule &rule) {
+    switch (step) {
+    case 0: return Centred(level, from.schedule, rule);
+    case 1: return Simplified(level, from.schedule);
+    default: break;
     }
-    return best;
+    const bool jitterShort = from.hand.jitterWon * 100 < rule.minWonPercent * kJitterGames;
+    return jitterShort ? Nudged(level, from.schedule, rule) : from.schedule;
+}
+
+constexpr int kImprovementSteps = 3;
+
+bool ByTaps(const Schedule &a, const Schedule &b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](const Tap &x, const Tap &y) {
+        return std::tie(x.frame, x.column, x.row) < std::tie(y.frame, y.column, y.row);
+    });
 }
 
 }  // namespace
 
-SearchResult SearchSchedule(const LevelBytes &level, const HandRule &rule, const SearchOptions &options) {
-    SearchResult best;
+// The search's state between slices. The beam goes a step at a time, one
+// plan carried on per unit of work; then each win found is judged, one a
+// unit; then the best are improved, one improvement step a unit. Each round
+// of improvement starts from the plan as the round found it.
+struct ScheduleSearch::State {
+    enum Phase { Beam, Judge, Improve, Ended };
+
+    LevelBytes level;
+    HandRule rule;
+    SearchOptions options;
+    Phase phase = Beam;
     int64_t framesPlayed = 0;
-    std::vector<Schedule> wins = BeamWins(level, rule, options, &framesPlayed);
-    std::sort(wins.begin(), wins.end(), [](const Schedule &a, const Schedule &b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](const Tap &x, const Tap &y) {
-            return std::tie(x.frame, x.column, x.row) < std::tie(y.frame, y.column, y.row);
-        });
-    });
-    wins.erase(std::unique(wins.begin(), wins.end()), wins.end());
-    std::vector<SearchResult> judged;
-    for (const Schedule &win : wins) judged.push_back(Judged(level, win, rule));
-    std::sort(judged.begin(), judged.end(), [&rule](const SearchResult &a, const SearchResult &b) {
-        return a.won && (!b.won || Better(a, b, rule));
-    });
-    if (judged.size() > size_t(kWinsImproved)) judged.resize(kWinsImproved);
-    for (const SearchResult &win : judged) {
-        SearchResult candidate = Improved(level, win, rule);
-        if (candidate.won && (!best.won || Better(candidate, best, rule))) best = std::move(candidate);
+    int levelFrames = 1;
+
+    Progress progress;
+    std::vector<Tap> crossings;
+    std::vector<Game> beam, next;
+    std::unordered_set<uint64_t> seen;
+    size_t planned = 0;   // plans of the beam carried on in this step
+    std::vector<Schedule> wins;
+
+    std::vector<SearchResult> judged;   // then the wins improved, in order
+    size_t win = 0;
+    SearchResult improving, roundStart;
+    int step = 0;
+    bool roundBetter = false;
+    SearchResult best;
+
+    State(const LevelBytes &levelBytes, const HandRule &handRule, const SearchOptions &searchOptions)
+        : level(levelBytes), rule(handRule), options(searchOptions), progress(levelBytes) {
+        const GameState start = LevelStartState(level);
+        levelFrames = std::max(1, int(start.timeLeft));
+        crossings = Crossings(start);
+        beam.resize(1);
+        beam[0].shadows.resize(size_t(kFixedShadows + options.randomShadows));
+        for (Shadow &shadow : beam[0].shadows) shadow.state = start;
     }
-    best.framesPlayed = framesPlayed;
-    return best;
+
+    void BeamUnit() {
+        if (planned < beam.size()) {
+            Expand(beam[planned++], crossings, progress, rule, options, &next, &seen, &wins, &framesPlayed);
+            return;
+        }
+        beam = Narrowed(std::move(next), options);
+        next.clear();
+        seen.clear();
+        planned = 0;
+        if (!beam.empty() && int(wins.size()) < options.winsTried) return;
+        beam.clear();
+        std::sort(wins.begin(), wins.end(), ByTaps);
+        wins.erase(std::unique(wins.begin(), wins.end()), wins.end());
+        phase = Judge;
+    }
+
+    void JudgeUnit() {
+        if (judged.size() < wins.size()) {
+            judged.push_back(Judged(level, wins[judged.size()], rule));
+            return;
+        }
+        std::sort(judged.begin(), judged.end(), [this](const SearchResult &a, const SearchResult &b) {
+            return a.won && (!b.won || Better(a, b, rule));
+        });
+        if (judged.size() > size_t(kWinsImproved)) judged.resize(kWinsImproved);
+        phase = Improve;
+        StartWin();
+    }
+
+    void StartWin() {
+        if (win >= judged.size()) {
+            best.framesPlayed = framesPlayed;
+            phase = Ended;
+            return;
+        }
+        improving = judged[win];
+        roundStart = improving;
+        step = 0;
+        roundBetter = false;
+        if (!improving.won) EndWin();
+    }
+
+    void EndWin() {
+        if (improving.won && (!best.won || Better(improving, best, rule))) best = std::move(improving);
+        win++;
+        StartWin();
+    }
+
+    void ImproveUnit() {
+        const Schedule schedule = ImprovementStep(level, roundStart, step++, rule);
+        if (schedule != improving.schedule) {
+            SearchResult candidate = Judged(level, schedule, rule);
+            if (candidate.won && Better(candidate, improving, rule)) {
+                improving = std::move(candidate);
+                roundBetter = true;
+            }
+        }
+        if (step < kImprovementSteps) return;
+        if (!roundBetter) return EndWin();
+        roundStart = improving;
+        step = 0;
+        roundBetter = false;
+    }
+
+    int Percent() const {
+        switch (phase) {
+        case Beam: return std::min(49, int(int64_t(beam.empty() ? 0 : beam[0].frame) * 50 / levelFrames));
+        case Judge: return 50 + int(judged.size() * 10 / std::max<size_t>(1, wins.size()));
+        case Improve: return 60 + int(win * 40 / std::max<size_t>(1, judged.size()));
+        case Ended: break;
+        }
+        return 100;
+    }
+};
+
+ScheduleSearch::ScheduleSearch(const LevelBytes &level, const HandRule &rule, const SearchOptions &options)
+    : state_(std::make_unique<State>(level, rule, options)) {}
+
+ScheduleSearch::~ScheduleSearch() = default;
+
+bool ScheduleSearch::Run(int units) {
+    for (int unit = 0; unit < units && !Done(); unit++) {
+        switch (state_->phase) {
+        case State::Beam: state_->BeamUnit(); break;
+        case State::Judge: state_->JudgeUnit(); break;
+        case State::Improve: state_->ImproveUnit(); break;
+        case State::Ended: break;
+        }
+    }
+    return Done();
+}
+
+bool ScheduleSearch::Done() const { return state_->phase == State::Ended; }
+
+int ScheduleSearch::Percent() const { return state_->Percent(); }
+
+const SearchResult &ScheduleSearch::Result() const { return state_->best; }
+
+SearchResult SearchSchedule(const LevelBytes &level, const HandRule &rule, const SearchOptions &options) {
+    ScheduleSearch search(level, rule, options);
+    while (!search.Run(1 << 20)) {}
+    return search.Result();
 }

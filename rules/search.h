@@ -5,6 +5,7 @@
 // little early or late is kept, the one with fewer taps when two are alike.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "rules/games.h"
 #include "rules/hand_rule.h"
@@ -23,4 +24,26 @@ struct SearchResult {
     int64_t framesPlayed = 0;  // by the beam search
 };
 
+// The search in slices, for a screen that draws between them: each Run does up
+// to `units` pieces of work (a piece takes a few milliseconds to a few
+// hundred) and says whether the search has ended; the result is the same for
+// any slicing. Dropping the search cancels it.
+class ScheduleSearch {
+public:
+    ScheduleSearch(const LevelBytes &level, const HandRule &rule, const SearchOptions &options);
+    ~ScheduleSearch();
+    ScheduleSearch(const ScheduleSearch &) = delete;
+    ScheduleSearch &operator=(const ScheduleSearch &) = delete;
+
+    bool Run(int units);
+    bool Done() const;
+    int Percent() const;                  // a rough share of the work done, 0 to 100
+    const SearchResult &Result() const;   // the best schedule found, once done
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The whole search at once.
 SearchResult SearchSchedule(const LevelBytes &level, const HandRule &rule, const SearchOptions &options);

@@ -95,6 +95,43 @@ TEST(Checker, SearchFindsTheTapAndItsScheduleReplays) {
     EXPECT_EQ(replay.framesLeft, result.play.framesLeft);
 }
 
+// A screen runs the search a unit at a time between frames: the slices find
+// what the whole search finds, and the share done only grows.
+TEST(Checker, TheSearchInSlicesFindsWhatTheWholeSearchFinds) {
+    const CompiledLevel level = LevelFromRows("time 20\ncars 0 2 30\n", kClosedRing);
+    const SearchResult whole = SearchSchedule(level.bytes, kPlayerHand, SearchOptions{});
+    ScheduleSearch search(level.bytes, kPlayerHand, SearchOptions{});
+    int slices = 0, percent = search.Percent();
+    EXPECT_EQ(percent, 0);
+    while (!search.Run(1)) {
+        slices++;
+        EXPECT_GE(search.Percent(), percent);
+        percent = search.Percent();
+        EXPECT_LT(percent, 100);
+    }
+    EXPECT_GT(slices, 10);
+    EXPECT_EQ(search.Percent(), 100);
+    EXPECT_TRUE(search.Run(1));
+    const SearchResult &sliced = search.Result();
+    ASSERT_TRUE(sliced.won);
+    EXPECT_EQ(sliced.schedule, whole.schedule);
+    EXPECT_EQ(sliced.hand.jitterWon, whole.hand.jitterWon);
+    EXPECT_EQ(sliced.framesPlayed, whole.framesPlayed);
+}
+
+// A cancelled search is one dropped halfway: a new one on the same level
+// finds what it would have.
+TEST(Checker, ASearchDroppedHalfwayLeavesNothingBehind) {
+    const CompiledLevel level = LevelFromRows("time 20\ncars 0 2 30\n", kClosedRing);
+    {
+        ScheduleSearch dropped(level.bytes, kPlayerHand, SearchOptions{});
+        EXPECT_FALSE(dropped.Run(5));
+    }
+    ScheduleSearch search(level.bytes, kPlayerHand, SearchOptions{});
+    while (!search.Run(50)) {}
+    EXPECT_EQ(search.Result().schedule, SearchSchedule(level.bytes, kPlayerHand, SearchOptions{}).schedule);
+}
+
 TEST(Checker, SearchGivesUpOnALevelNoTapCanSave) {
     // Two kinds cross twice on crossings nobody controls; their first cars
     // leave together three cells before the first one and meet in it.
