@@ -52,10 +52,15 @@ PlayResult Result(const GameState &game);
 class Recording {
 public:
     Recording(const LevelBytes &level, const Schedule &schedule);
+    // The game of `schedule` played on from the base's record where the two
+    // schedules part, and back on the base's records where the games meet again.
+    Recording(const Recording &base, const Schedule &schedule);
     const PlayResult &result() const { return result_; }
     const Schedule &schedule() const { return schedule_; }
     // The ending of `schedule`, whose taps before frame `from` are the kept ones.
     PlayResult Replay(const Schedule &schedule, int from) const;
+    // The ending of any schedule, played from where it parts from the kept one.
+    PlayResult Play(const Schedule &schedule) const;
     int frames() const { return int(frames_.size()); }
     const GameState &frame(int index) const { return frames_[size_t(index)]; }
 

@@ -9,20 +9,7 @@
 
 namespace {
 
-// The first frame at which two schedules tap differently: the games agree
-// before it.
-int FirstDifference(const Schedule &a, const Schedule &b) {
-    size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) i++;
-    if (i == a.size() && i == b.size()) return 1 << 30;
-    if (i == a.size()) return b[i].frame;
-    if (i == b.size()) return a[i].frame;
-    return std::min(a[i].frame, b[i].frame);
-}
-
-bool Wins(const Recording &game, const Schedule &schedule) {
-    return game.Replay(schedule, FirstDifference(game.schedule(), schedule)).ending == Ending::Won;
-}
+bool Wins(const Recording &game, const Schedule &schedule) { return game.Play(schedule).ending == Ending::Won; }
 
 int Moves(const Recording &game, size_t tap, int direction, int cap) {
     int by = 0;
@@ -92,8 +79,8 @@ int BusiestWindow(const Schedule &schedule) {
     return busiest;
 }
 
-HandFigures MeasureHand(const LevelBytes &level, const Schedule &schedule, const HandRule &rule) {
-    const Recording game(level, schedule);
+HandFigures MeasureHand(const Recording &game, const HandRule &rule) {
+    const Schedule &schedule = game.schedule();
     HandFigures figures;
     figures.gap = ShortestGap(schedule);
     figures.busiest = BusiestWindow(schedule);

@@ -55,8 +55,8 @@ int JitterWins(const Recording &game, int jitter, int games, unsigned seed = kJi
 int ShortestGap(const Schedule &schedule);
 int BusiestWindow(const Schedule &schedule);
 
-// The schedule must win.
-HandFigures MeasureHand(const LevelBytes &level, const Schedule &schedule, const HandRule &rule);
+// The recorded game must be won.
+HandFigures MeasureHand(const Recording &game, const HandRule &rule);
 
 // Where the figures fall short of the rule, each with its figure.
 std::vector<std::string> HandProblems(const HandFigures &figures, const HandRule &rule);

@@ -93,24 +93,26 @@ std::vector<Tap> Crossings(const GameState &game) {
     return crossings;
 }
 
-bool Wins(const LevelBytes &level, const Schedule &schedule, PlayResult *play) {
-    PlayResult result = PlayLevel(level, schedule);
-    if (result.ending != Ending::Won) return false;
-    *play = result;
+// Takes the shorter schedule when it still wins: the game is played on from
+// the first tap it drops.
+bool Shortened(Recording *game, Schedule shorter) {
+    if (game->Play(shorter).ending != Ending::Won) return false;
+    *game = Recording(*game, shorter);
     return true;
 }
 
 // Drops the taps the win does not need: single ones, then a tap together with
 // the next one on the same crossing, which the search may add to nudge a car.
-Schedule Simplified(const LevelBytes &level, Schedule schedule) {
-    PlayResult play;
-    for (size_t i = schedule.size(); i-- > 0;) {
-        Schedule shorter = schedule;
+Schedule Simplified(const LevelBytes &level, const Schedule &kept) {
+    Recording game(level, kept);
+    for (size_t i = kept.size(); i-- > 0;) {
+        Schedule shorter = game.schedule();
         shorter.erase(shorter.begin() + long(i));
-        if (Wins(level, shorter, &play)) schedule = shorter;
+        Shortened(&game, shorter);
     }
     size_t i = 0;
-    while (i < schedule.size()) {
+    while (i < game.schedule().size()) {
+        const Schedule &schedule = game.schedule();
         size_t j = i + 1;
         while (j < schedule.size() && (schedule[j].column != schedule[i].column || schedule[j].row != schedule[i].row))
             j++;
@@ -118,14 +120,11 @@ Schedule Simplified(const LevelBytes &level, Schedule schedule) {
             Schedule shorter = schedule;
             shorter.erase(shorter.begin() + long(j));
             shorter.erase(shorter.begin() + long(i));
-            if (Wins(level, shorter, &play)) {
-                schedule = shorter;
-                continue;
-            }
+            if (Shortened(&game, shorter)) continue;
         }
         i++;
     }
-    return schedule;
+    return game.schedule();
 }
 
 constexpr int kWindowScan = 40;   // frames a tap's window is looked for, each way
@@ -160,13 +159,14 @@ int WindowEnd(const Recording &game, size_t i, int direction, const HandRule &ru
 
 // Moves each tap to the middle of its window, over and over until none moves.
 Schedule Centred(const LevelBytes &level, Schedule schedule, const HandRule &rule) {
+    Recording game(level, schedule);
     for (int pass = 0; pass < kCentringPasses; pass++) {
         bool moved = false;
         for (size_t i = 0; i < schedule.size(); i++) {
-            const Recording game(level, schedule);
             const int middle = (WindowEnd(game, i, -1, rule) + WindowEnd(game, i, 1, rule)) / 2;
             if (middle == schedule[i].frame) continue;
             schedule[i].frame = middle;
+            game = Recording(game, schedule);
             moved = true;
         }
         if (!moved) break;
@@ -325,9 +325,10 @@ std::vector<Game> Narrowed(std::vector<Game> next, const SearchOptions &options)
 SearchResult Judged(const LevelBytes &level, const Schedule &schedule, const HandRule &rule) {
     SearchResult judged;
     judged.schedule = schedule;
-    judged.play = PlayLevel(level, schedule);
+    const Recording game(level, schedule);
+    judged.play = game.result();
     judged.won = judged.play.ending == Ending::Won;
-    if (judged.won) judged.hand = MeasureHand(level, schedule, rule);
+    if (judged.won) judged.hand = MeasureHand(game, rule);
     return judged;
 }
 
@@ -340,23 +341,25 @@ constexpr int kNudgeGames = 300;
 
 // Moves single taps a frame or two where the plan then wins more games with
 // every tap landing a little off.
-Schedule Nudged(const LevelBytes &level, Schedule schedule, const HandRule &rule) {
-    int best = JitterWins(Recording(level, schedule), rule.jitter, kNudgeGames, kNudgeSeed);
-    for (size_t i = 0; i < schedule.size(); i++) {
+Schedule Nudged(const LevelBytes &level, const Schedule &kept, const HandRule &rule) {
+    Recording best(level, kept);
+    int bestWon = JitterWins(best, rule.jitter, kNudgeGames, kNudgeSeed);
+    for (size_t i = 0; i < kept.size(); i++) {
         for (int by : {-2, -1, 1, 2}) {
+            const Schedule &schedule = best.schedule();
             const int frame = schedule[i].frame + by;
             if (!HandAllows(schedule, i, frame, rule)) continue;
             Schedule moved = schedule;
             moved[i].frame = frame;
-            const Recording game(level, moved);
+            Recording game(best, moved);
             if (game.result().ending != Ending::Won) continue;
             const int won = JitterWins(game, rule.jitter, kNudgeGames, kNudgeSeed);
-            if (won <= best) continue;
-            best = won;
-            schedule = std::move(moved);
+            if (won <= bestWon) continue;
+            bestWon = won;
+            best = std::move(game);
         }
     }
-    return schedule;
+    return best.schedule();
 }
 
 // One way of making a plan more robust or shorter: fewer taps, or taps in the

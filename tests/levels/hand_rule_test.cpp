@@ -72,18 +72,18 @@ TEST(Hand, SlackIsHowFarATapMovesAloneAndStillWins) {
     EXPECT_EQ(slack.later, 2);
     EXPECT_EQ(slack.earlier, kSlackShown);
 
-    const HandFigures figures = MeasureHand(level.bytes, game.schedule(), kBeginnerHand);
+    const HandFigures figures = MeasureHand(game, kBeginnerHand);
     EXPECT_EQ(figures.leastSlack, 2);
     // Moved by -4..+4, the tap wins 7 times in 9: about 156 of 200 games.
     EXPECT_GT(figures.jitterWon, 130);
     EXPECT_LT(figures.jitterWon, 180);
-    EXPECT_EQ(figures.jitterWon, MeasureHand(level.bytes, game.schedule(), kBeginnerHand).jitterWon);
+    EXPECT_EQ(figures.jitterWon, MeasureHand(game, kBeginnerHand).jitterWon);
     const std::vector<std::string> problems = HandProblems(figures, kBeginnerHand);
     ASSERT_EQ(problems.size(), 2u);
     EXPECT_NE(problems[0].find("tap 1 (-10 +2)"), std::string::npos) << problems[0];
     EXPECT_NE(problems[1].find("of 200 games"), std::string::npos) << problems[1];
 
-    const HandFigures early = MeasureHand(level.bytes, {{latest - 40, 0, 2}}, kBeginnerHand);
+    const HandFigures early = MeasureHand(Recording(level.bytes, {{latest - 40, 0, 2}}), kBeginnerHand);
     EXPECT_EQ(early.leastSlack, kSlackShown);
     EXPECT_EQ(early.jitterWon, kJitterGames);
     EXPECT_TRUE(HandProblems(early, kBeginnerHand).empty());
@@ -130,7 +130,7 @@ TEST(Hand, JitterMovesEveryTapOnItsOwn) {
     const int won = JitterWins(game, jitter, kJitterGames);
     EXPECT_GT(won, 108);
     EXPECT_LT(won, 148);
-    EXPECT_EQ(MeasureHand(level.bytes, schedule, kPlayerHand).jitterWon, won);
+    EXPECT_EQ(MeasureHand(Recording(level.bytes, schedule), kPlayerHand).jitterWon, won);
 }
 
 TEST(Hand, TapsTooCloseOrTooManyAreProblems) {

@@ -94,7 +94,7 @@ bool CheckLevel(const std::string &file, const std::string &text, const std::str
     std::vector<std::string> keptProblems;
     std::swap(keptProblems, check->problems);
     check->won = ReplayKept(scheduleText, check);
-    if (check->won) check->hand = MeasureHand(check->level.bytes, check->schedule, options.hand);
+    if (check->won) check->hand = MeasureHand(Recording(check->level.bytes, check->schedule), options.hand);
     if (options.search && (!check->won || !HandProblems(check->hand, options.hand).empty())) {
         Search(options.hand, check);
         if (check->searched) check->problems.clear();
