@@ -215,16 +215,38 @@ int ShadowOffset(int shadow, size_t tap, const HandRule &rule) {
     return int(mixed % uint32_t(2 * rule.jitter + 1)) - rule.jitter;
 }
 
+// A shadow's game through one step of the beam with no new tap: the records
+// after each frame and the taps landed by then. A plan with a new tap plays
+// as this game until its tap falls due.
+struct StepFrames {
+    std::vector<GameState> states = {};   // after 0, 1, ... frames, while playing
+    std::vector<size_t> landed = {};
+};
+
 // Plays the shadow's game `frames` frames on, landing its pending taps; two
-// that fall in one frame land one frame apart.
-void PlayShadow(Shadow *shadow, int frames, int64_t *framesPlayed) {
+// that fall in one frame land one frame apart. The records go to *kept.
+void PlayShadow(Shadow *shadow, int frames, int64_t *framesPlayed, StepFrames *kept = 0) {
     GameState &game = shadow->state;
+    size_t landed = 0;
+    if (kept) *kept = {{game}, {0}};
     for (int frame = 0; frame < frames && game.state == Playing; frame++) {
         const bool due = !shadow->pending.empty() && shadow->pending.front().frame <= StepFramesPlayed(&game);
         PlayFrame(&game, due ? &shadow->pending.front() : 0);
-        if (due) shadow->pending.erase(shadow->pending.begin());
+        if (due) shadow->pending.erase(shadow->pending.begin()), landed++;
         (*framesPlayed)++;
+        if (kept) kept->states.push_back(game), kept->landed.push_back(landed);
     }
+}
+
+// Plays the shadow through the step whose first frame is `start`: until its
+// new tap lands, on the frame `landing`, it is the game without that tap, so
+// it is taken from there and played on.
+void PlayShadowFrom(Shadow *shadow, const StepFrames &untapped, int start, int landing, int frames,
+                    int64_t *framesPlayed) {
+    const size_t same = std::min(size_t(std::clamp(landing - start, 0, frames)), untapped.states.size() - 1);
+    shadow->state = untapped.states[same];
+    shadow->pending.erase(shadow->pending.begin(), shadow->pending.begin() + long(untapped.landed[same]));
+    PlayShadow(shadow, frames - int(same), framesPlayed);
 }
 
 void AddPending(Shadow *shadow, const Tap &tap) {
@@ -234,27 +256,35 @@ void AddPending(Shadow *shadow, const Tap &tap) {
                    tap);
 }
 
-// The plan with one more tap, landed by each shadow at its own offset: the
-// plan's tap is due rule.soloSlack frames after the step, so the earliest
-// shadow lands it at once. Two probes start from the plan's own game and land
-// every tap as planned but the new one, moved alone as early or as late as the
-// hand may move it; they are played for kProbeFrames.
-Game WithTap(const Game &game, const Tap &crossing, int frame, const HandRule &rule) {
+// The plan with one more tap, landed by each shadow at its own offset, played
+// through the step: the plan's tap is due rule.soloSlack frames after the
+// step, so the earliest shadow lands it at once. Two probes start from the
+// plan's own game and land every tap as planned but the new one, moved alone
+// as early or as late as the hand may move it; they are played for
+// kProbeFrames. `untapped` holds the step of each of the plan's shadows
+// played without the tap.
+Game WithTap(const Game &game, const Tap &crossing, const std::vector<StepFrames> &untapped, const HandRule &rule,
+             int64_t *framesPlayed) {
+    const int frame = game.frame;
     Game tapped = game;
     Tap tap = crossing;
     tap.frame = frame + rule.soloSlack;
     tapped.taps.push_back(tap);
-    for (int direction : {-1, 1}) {
-        Shadow probe = game.shadows[0];
-        probe.until = frame + kProbeFrames;
-        AddPending(&probe, {tap.frame + direction * rule.soloSlack, tap.column, tap.row});
-        tapped.shadows.push_back(std::move(probe));
-    }
-    for (size_t i = 0; i < tapped.shadows.size() - 2; i++) {
+    for (size_t i = 0; i < tapped.shadows.size(); i++) {
         Tap landed = tap;
         if (tapped.shadows[i].until == 0) landed.frame += ShadowOffset(int(i), tapped.taps.size() - 1, rule);
         AddPending(&tapped.shadows[i], landed);
+        PlayShadowFrom(&tapped.shadows[i], untapped[i], frame, landed.frame, rule.minGap, framesPlayed);
     }
+    for (int direction : {-1, 1}) {
+        Shadow probe = game.shadows[0];
+        probe.until = frame + kProbeFrames;
+        const Tap moved = {tap.frame + direction * rule.soloSlack, tap.column, tap.row};
+        AddPending(&probe, moved);
+        PlayShadowFrom(&probe, untapped[0], frame, moved.frame, rule.minGap, framesPlayed);
+        tapped.shadows.push_back(std::move(probe));
+    }
+    tapped.frame += rule.minGap;
     return tapped;
 }
 
@@ -295,12 +325,13 @@ int64_t Rank(const Game &game, const Progress &progress) {
 void Expand(const Game &game, const std::vector<Tap> &crossings, const Progress &progress, const HandRule &rule,
             const SearchOptions &options, std::vector<Game> *next, std::unordered_set<uint64_t> *seen,
             std::vector<Schedule> *wins, int64_t *framesPlayed) {
-    const int frame = game.frame;
+    Game untapped = game;
+    std::vector<StepFrames> steps(untapped.shadows.size());
+    for (size_t i = 0; i < steps.size(); i++) PlayShadow(&untapped.shadows[i], rule.minGap, framesPlayed, &steps[i]);
+    untapped.frame += rule.minGap;
     for (int option = -1; option < int(crossings.size()); option++) {
-        if (option >= 0 && TapsSince(game.taps, frame + rule.soloSlack) >= rule.maxTapsInWindow) break;
-        Game played = option < 0 ? game : WithTap(game, crossings[size_t(option)], frame, rule);
-        for (Shadow &shadow : played.shadows) PlayShadow(&shadow, rule.minGap, framesPlayed);
-        played.frame += rule.minGap;
+        if (option >= 0 && TapsSince(game.taps, game.frame + rule.soloSlack) >= rule.maxTapsInWindow) break;
+        Game played = option < 0 ? untapped : WithTap(game, crossings[size_t(option)], steps, rule, framesPlayed);
         if (AnyLost(played)) continue;
         DropEndedProbes(&played);
         if (AllWon(played)) {
