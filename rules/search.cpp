@@ -228,7 +228,12 @@ struct StepFrames {
 void PlayShadow(Shadow *shadow, int frames, int64_t *framesPlayed, StepFrames *kept = 0) {
     GameState &game = shadow->state;
     size_t landed = 0;
-    if (kept) *kept = {{game}, {0}};
+    if (kept) {
+        kept->states.reserve(size_t(frames) + 1);
+        kept->landed.reserve(size_t(frames) + 1);
+        kept->states.assign(1, game);
+        kept->landed.assign(1, 0);
+    }
     for (int frame = 0; frame < frames && game.state == Playing; frame++) {
         const bool due = !shadow->pending.empty() && shadow->pending.front().frame <= StepFramesPlayed(&game);
         PlayFrame(&game, due ? &shadow->pending.front() : 0);
