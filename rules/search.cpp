@@ -1,7 +1,6 @@
 #include "rules/search.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 #include <unordered_set>
 
@@ -36,16 +35,16 @@ enum {
 // its centre and its direction.
 class Progress {
 public:
-    explicit Progress(const LevelBytes &level) {
+    explicit Progress(const LevelBytes &level) : cells_(size_t(CAR_KINDS * BOARD_CELLS * 4), kNowhere) {
         for (const Route &route : TraceRoutes(level)) {
             const int depot = route.row * BOARD_COLUMNS + route.column;
-            cells_[Key(route.kind, depot, (level[size_t(depot)] - DepotFirst) % 4)] = 0;
+            cells_[size_t(Key(route.kind, depot, (level[size_t(depot)] - DepotFirst) % 4))] = 0;
             for (size_t i = 0; i < route.steps.size(); i++) {
                 const RouteStep &step = route.steps[i];
                 const int cell = step.row * BOARD_COLUMNS + step.column;
                 const int distance = int(i + 1) * CELL_SIZE;
-                cells_[Key(route.kind, cell, step.entered)] = distance;
-                cells_[Key(route.kind, cell, step.direction)] = distance;
+                cells_[size_t(Key(route.kind, cell, step.entered))] = distance;
+                cells_[size_t(Key(route.kind, cell, step.direction))] = distance;
             }
         }
     }
@@ -55,15 +54,17 @@ public:
         for (int i = 0; i < game.carCount; i++) {
             const int column = (game.carX[i] + CELL_SIZE / 2) / CELL_SIZE;
             const int row = (game.carY[i] + CELL_SIZE / 2) / CELL_SIZE;
-            auto found = cells_.find(Key(game.carKind[i], row * BOARD_COLUMNS + column, game.carDir[i]));
-            if (found != cells_.end()) total += found->second;
+            const int key = Key(game.carKind[i], row * BOARD_COLUMNS + column, game.carDir[i]);
+            if (key < 0 || key >= int(cells_.size())) continue;
+            if (cells_[size_t(key)] != kNowhere) total += cells_[size_t(key)];
         }
         return total;
     }
 
 private:
+    static constexpr int kNowhere = -1;   // no route of the kind passes this way
     static int Key(int kind, int cell, int direction) { return (kind * BOARD_CELLS + cell) * 4 + direction; }
-    std::map<int, int> cells_;
+    std::vector<int> cells_;
 };
 
 // What tells two games apart for the rest of the level.
