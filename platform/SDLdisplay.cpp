@@ -148,7 +148,8 @@ void DisplayToggleFullScreen(void) {
         fullScreen = !fullScreen;   // the other mode is refused: back to the one that worked
         if (!SetMode()) {
             RunLastSave();   // the program cannot go on without a screen
-            FatalError("cannot set the video mode again: %s", SDL_GetError());
+            FatalError("cannot set the video mode again (%s): the game is saved; start it again",
+                       SDL_GetError());
         }
     }
     DropEventsOfTheSwitch();

@@ -292,7 +292,11 @@ int32_t MsgBox(const char *text) {
 
 int32_t MsgBox_(int32_t, int32_t, const char *text) { return MsgBox(text); }
 
+int32_t StderrLineOpen;
+
 static void SayArguments(const char *format, va_list arguments) {
+    if (StderrLineOpen) fputc('\n', stderr);
+    StderrLineOpen = 0;
     fputs("vantorel: ", stderr);
     vfprintf(stderr, format, arguments);
     fputc('\n', stderr);

@@ -151,7 +151,10 @@ void RunLastSave(void);
 int32_t MsgBox(const char *text);
 int32_t MsgBox_(int32_t first, int32_t second, const char *text);
 
-// One line on standard error, after the program's name.
+// A line on standard error left without its end (the sound manager's closing
+// line): the next of the program's own lines starts on a line of its own.
+extern int32_t StderrLineOpen;
+// One line on standard error, after the program's name, on a line of its own.
 void SayLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The one fatal path: names what is missing on standard error, ends with status 1.
 [[noreturn]] void FatalError(const char *format, ...)

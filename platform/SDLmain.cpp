@@ -41,7 +41,8 @@ int32_t SDLCreaWin(void) {
         WinCurrent = WinDisplay;
     }
     if (!DisplayOpen(Options)) {
-        ShowMessage("Unable to initialise 16 bpp video mode");
+        ShowMessage("Unable to initialise 16 bpp video mode: start the game on a display of 16-bit or "
+                    "true colour");
         return -1;
     }
     PaintStrips();
@@ -77,8 +78,8 @@ int SDL_main(int argc, char **argv) {
     // processor time; in the C locale the input method's table is small.
     setenv("LC_CTYPE", "C", 1);
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
-        fprintf(stderr, "vantorel: cannot open a display: %s%s\n", SDL_GetError(),
-                getenv("DISPLAY") ? "" : " (DISPLAY is not set)");
+        SayLine("cannot open a display (%s%s): start the game from a desktop session", SDL_GetError(),
+                getenv("DISPLAY") ? "" : "; DISPLAY is not set");
         exit(1);
     }
     SetProgramDirectories(argv[0]);

@@ -9,6 +9,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
 #include <initializer_list>
@@ -29,13 +30,14 @@ static void AskStop(int) {
 // Ends the program where Xlib would have ended it, without returning into
 // Xlib and without the exit handlers, which would talk to the dead display.
 static int LoseDisplay(Display *) {
-    SayLine("the display was lost: the game is saved as it stood and ends");
+    SayLine("the display was lost: the game is saved as it stood and ends; start it again to go on");
     RunLastSave();
     _exit(STATUS_DISPLAY_LOST);
 }
 
 void StopSignalsInstall(void) {
-    if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) FatalError("cannot make a pipe for the stop signals");
+    if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0) FatalError("cannot make a pipe for the stop signals (%s): close other programs and start the game again",
+                   strerror(errno));
     struct sigaction action = {};
     action.sa_handler = AskStop;
     action.sa_flags = SA_RESTART;

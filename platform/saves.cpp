@@ -189,10 +189,12 @@ void OpenSaveDirectory(const char *dataDirectory) {
     ChooseSaveDirectory(dataDirectory);
     int lock = LockSaveDirectory();
     if (lock == LOCK_HELD)
-        FatalError("the game is already running: its saves in %s are in use", SaveDirectory);
+        FatalError("the game is already running: its saves in %s are in use; go to its window, or end "
+                   "it first",
+                   SaveDirectory);
     if (lock == LOCK_FAILED)
         FatalError("the saves in %s cannot be locked (%s%s: %s): another copy of the game may be "
-                   "using them",
+                   "using them; end it, or let this folder be written",
                    SaveDirectory, SaveDirectory, LOCK_FILE, strerror(errno));
     if (SavesWritable) {
         // The lock is held: no other copy is writing temporaries here.
@@ -205,16 +207,19 @@ void OpenSaveDirectory(const char *dataDirectory) {
     }
     const char *data = DataDirectory[0] ? DataDirectory : "(no HOME or XDG_DATA_HOME)";
     if (InstalledSystemWide())
-        SayLine("the data folder %s cannot be written: progress will not be saved", data);
+        SayLine("the data folder %s cannot be written: progress will not be saved until it can be",
+                data);
     else
         SayLine("neither the program's folder %s nor the data folder %s can be written: "
-                "progress will not be saved",
+                "progress will not be saved until one can be",
                 LocalDirectory[0] ? LocalDirectory : ".", data);
 }
 
 int StoreSave(const char *path, const void *data, size_t size) {
     if (FileWriteAtomic(path, data, size)) return 1;
-    SayLine("could not save %s: %s", path, strerror(errno));
+    SayLine("could not save %s: %s; free some space or let the folder be written, and the next save "
+            "tries again",
+            path, strerror(errno));
     SavesLost++;
     return 0;
 }

@@ -14,7 +14,8 @@ void SetProgramDirectories(const char *executablePath) {
     if (slash) {
         size_t length = size_t(slash - executablePath) + 1;
         if (length + sizeof "TrackPacks" > sizeof LocalDirectory)
-            FatalError("the program's directory is too long: %s", executablePath);
+            FatalError("the program's directory is too long: %s; move the game to a shorter path",
+                       executablePath);
         memcpy(LocalDirectory, executablePath, length);
         LocalDirectory[length] = 0;
     }

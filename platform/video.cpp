@@ -166,7 +166,10 @@ BitmapRecord *_BmpSetTransparentValue_(BitmapRecord *bitmap, uint32_t colour) {
         words += EncodeRow(pixels + row * width, width, key, 0);
     BitmapRecord *runs =
         static_cast<BitmapRecord *>(Malloc(sizeof(BitmapRecord) + words * 2));
-    if (!runs) FatalError("out of memory making a %dx%d picture transparent", width, height);
+    if (!runs)
+        FatalError("out of memory making a %dx%d picture transparent: close other programs and start the "
+                   "game again",
+                   width, height);
     runs->width = bitmap->width;
     runs->height = bitmap->height;
     runs->transparent = 1;

@@ -28,7 +28,8 @@ static void ReadIndex(FILE *index) {
     nbres = 0;
     while (fread(record, 1, sizeof record, index) == sizeof record) {
         if (nbres == MAX_RESOURCES) {
-            fprintf(stderr, "index.bin: more than %d resources, the rest are ignored\n",
+            SayLine("index.bin holds more than %d resources: the rest are ignored; build or install the "
+                    "game again",
                     MAX_RESOURCES);
             break;
         }
@@ -82,7 +83,10 @@ uint8_t *DmGetResource(uint32_t type, uint16_t id) {
     uint32_t length = GetSizeAndSeek(type, id);
     if (length == 0) return 0;
     uint8_t *block = static_cast<uint8_t *>(Malloc(size_t(length) + 4));
-    if (!block) FatalError("out of memory reading a resource of %u bytes", unsigned(length));
+    if (!block)
+        FatalError("out of memory reading a resource of %u bytes: close other programs and start the game "
+                   "again",
+                   unsigned(length));
     memcpy(block, &length, 4);
     if (fread(block + 4, 1, length, ImageF) != length) {
         Free(block);

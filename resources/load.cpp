@@ -85,7 +85,7 @@ static void RequireArchive(void) {
     GetSizeAndSeek(RscType("imag"), 0);   // reads the index on first use
     if (nbres == 0 || !ImageF)
         FatalError("cannot start: the resource archive (index.bin and data.bin in %s) is "
-                   "missing or empty",
+                   "missing or empty; build or install the game again",
                    ArchiveDirectory);
 }
 
@@ -93,7 +93,7 @@ static BitmapRecord *RequireGif(const char (&type)[5], uint16_t id) {
     BitmapRecord *bitmap = LoadGif(RscType(type), id);
     if (!bitmap)
         FatalError("cannot start: picture '%s' %u is missing from the resource archive or "
-                   "cannot be decoded",
+                   "cannot be decoded; build or install the game again",
                    type, unsigned(id));
     return bitmap;
 }

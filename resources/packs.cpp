@@ -167,7 +167,8 @@ static char PackFile[MAX_PACKS][MAX_PATH];
 static int PassedOver(const char *path) {
     for (int32_t pack = 1; pack < NBPACKS; pack++) {
         if (strcasecmp(FileName(PackFile[pack]), FileName(path)) != 0) continue;
-        SayLine("track pack %s is passed over: %s has the same name", path, PackFile[pack]);
+        SayLine("track pack %s is passed over: %s has the same name; rename one to play both", path,
+                PackFile[pack]);
         return 1;
     }
     return 0;

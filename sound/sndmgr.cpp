@@ -106,6 +106,7 @@ void AudioCallBack(HWAVEOUT handle, uint32_t message, uintptr_t, uintptr_t, uint
 
 void CloseSndMgr(void) {
     fputs("close snd mgr", stderr);
+    StderrLineOpen = 1;
     SndMgrWaitStarted();
     StopSound();
     for (int32_t s = 0; s < SND_STREAMS; s++) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/SDLinterface.h"
+
 int MultiByteToWideChar(uint32_t, uint32_t, const char *src, int srcLength, WCHAR *dst,
                         int dstLength) {
     int count = srcLength < 0 ? int(strlen(src)) + 1 : srcLength;
@@ -82,7 +84,7 @@ int FindClose(HANDLE search) {
 }
 
 int MessageBoxW(void *, const WCHAR *text, const WCHAR *, uint32_t) {
-    fprintf(stderr, "%s\n", Narrow(text).c_str());
+    SayLine("%s", Narrow(text).c_str());
     return 1;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/SDLinterface.h"
 #include "platform/device.h"
 #include "platform/wince/wince.h"
+#include "sound/sndmgr.h"
 #include "support/support.h"
 
 namespace {
@@ -171,11 +172,21 @@ TEST(StandIns, NoHardwareButtonLibrary) {
     EXPECT_EQ(FreeLibrary(nullptr), 0);
 }
 
-TEST(StandIns, MessageBoxWritesToStandardError) {
+// The message box is one of the program's own lines: it starts a line of its
+// own even after the sound manager's closing line, which ends none.
+TEST(StandIns, MessageBoxWritesALineOfItsOwnToStandardError) {
     std::vector<uint16_t> text = Wide("Unable to initialise 16 bpp video mode");
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(MessageBoxW(nullptr, text.data(), nullptr, MB_OK), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to initialise 16 bpp video mode\n");
+    for (int afterAnOpenLine : {0, 1}) {
+        testing::internal::CaptureStderr();
+        if (afterAnOpenLine) {
+            InitSndMgr();
+            CloseSndMgr();
+        }
+        EXPECT_EQ(MessageBoxW(nullptr, text.data(), nullptr, MB_OK), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string(afterAnOpenLine ? "close snd mgr\n" : "") +
+                      "vantorel: Unable to initialise 16 bpp video mode\n");
+    }
 }
 
 }  // namespace

@@ -299,7 +299,9 @@ TEST(StoreSave, AFailedSaveIsSaidAndCounted) {
     EXPECT_EQ(StoreSave(lost.c_str(), "ab", 2), 0);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(SavesLost, 1);
-    EXPECT_EQ(said, "vantorel: could not save " + lost + ": No such file or directory\n");
+    EXPECT_EQ(said, "vantorel: could not save " + lost +
+                        ": No such file or directory; free some space or let the folder be written, and the "
+                        "next save tries again\n");
     StartHeadlessIn(dir);
     EXPECT_EQ(SavesLost, 0) << "counted afresh for each start";
 }

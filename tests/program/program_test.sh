@@ -143,6 +143,10 @@ nothing-writable)
     stop_game
     [ $status -ne 0 ] || fail "status 0 after a stop that saved nothing"
     grep -q "could not save" "$dir/logs/out" || fail "nothing said at the stop: $(cat "$dir/logs/out")"
+    # After the sound manager's closing line, which ends no line, the next
+    # message still starts a line of its own.
+    grep -q "close snd mgr" "$dir/logs/out" || fail "no closing line of the sound manager: $(cat "$dir/logs/out")"
+    grep -q "^vantorel: could not save" "$dir/logs/out" || fail "the message runs into another: $(cat "$dir/logs/out")"
     after=$(cd "$game" && ls -lAR --time-style=full-iso && find . -type f -exec md5sum {} +)
     [ "$before" = "$after" ] || fail "the program's folder changed: $before / $after"
     [ -z "$(ls -A "$dir/home")" ] || fail "something was written in the home folder"
