@@ -62,6 +62,9 @@ static int Convert(const SDL_Event &from, DeviceEvent *to) {
     case SDL_MOUSEBUTTONUP:
         to->button = from.button.button;
         return PenToDevice(from, to);
+    case SDL_VIDEORESIZE:
+        DisplayResize(from.resize.w, from.resize.h);
+        return 0;
     default: return 1;
     }
 }

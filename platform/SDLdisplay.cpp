@@ -1,16 +1,16 @@
 // The device screen on an SDL surface: a window of a whole multiple of its size,
-// or the full screen with the scaled picture centred on black.
+// a window the player resized with the largest multiple that fits centred on
+// black, or the full screen the same way. The window's zoom is remembered
+// beside the saves for the next start.
 #include "platform/SDLdisplay.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <stdlib.h>
-#if defined(SDL_VIDEO_DRIVER_X11)
-#include <X11/Xatom.h>
-#endif
+#include <stdio.h>
 
 #include "gif/giflib.h"
 #include "platform/SDLinterface.h"
+#include "platform/SDLwindow.h"
 #include "platform/video.h"
 #include "resources/archive.h"
 
@@ -21,6 +21,49 @@ static int32_t windowZoom, fullScreen;
 static int32_t screenWidth, screenHeight;   // the desktop's, before any mode is set
 static int wide;                            // the surface: 1 32-bit, 0 the device's 16-bit colours
 static ChannelShifts shifts;
+static int32_t windowWidth, windowHeight;   // a window the player resized; 0 for the zoom's own size
+static int32_t placeX, placeY, placeKnown;  // where the window stood before full screen
+static int32_t rememberedZoom;
+
+static const char ZOOM_FILE[] = "vantorel.zoom";   // beside the saves: the last window's zoom
+enum { ZOOM_FILE_LARGEST = 9 };
+
+static int ZoomPath(char *path, size_t size) { return JoinPath(path, size, SaveDirectory, ZOOM_FILE); }
+
+// The zoom the last window had, 1 to ZOOM_FILE_LARGEST; 0 when none is kept.
+static int32_t ReadRememberedZoom(void) {
+    char path[512], text[4] = {0};
+    if (!ZoomPath(path, sizeof path)) return 0;
+    FILE *file = fopen(path, "rb");
+    if (!file) return 0;
+    size_t length = fread(text, 1, sizeof text - 1, file);
+    fclose(file);
+    const int digit = length >= 1 && (length == 1 || text[1] == '\n') ? text[0] - '0' : 0;
+    return digit >= 1 && digit <= ZOOM_FILE_LARGEST ? digit : 0;
+}
+
+static void RememberZoom(int32_t zoom) {
+    char path[512];
+    if (zoom == rememberedZoom || zoom < 1 || zoom > ZOOM_FILE_LARGEST || !SavesWritable ||
+        !ZoomPath(path, sizeof path))
+        return;
+    const char text[2] = {char('0' + zoom), '\n'};
+    if (FileWriteAtomic(path, text, sizeof text)) rememberedZoom = zoom;
+}
+
+// The largest zoom up to this one whose window fits the screen; any when the
+// screen's size is not known.
+static int32_t FittingZoom(int32_t zoom) {
+    if (screenWidth <= 0 || screenHeight <= 0) return zoom;
+    while (zoom > 1 && (zoom * DEVICE_WIDTH > screenWidth || zoom * DEVICE_HEIGHT > screenHeight)) zoom--;
+    return zoom;
+}
+
+static DisplayView ModeView(void) {
+    if (fullScreen) return FullScreenView(screenWidth, screenHeight);
+    if (windowWidth) return FullScreenView(windowWidth, windowHeight);
+    return WindowView(windowZoom);
+}
 
 // Device pixels onto the surface; 0 when the surface cannot be written.
 static int Scale(int32_t x, int32_t y, int32_t width, int32_t height) {
@@ -53,8 +96,8 @@ static int IsDevice(const SDL_PixelFormat *format) {
 static int Writable(const SDL_PixelFormat *format) { return IsWide(format) || IsDevice(format); }
 
 static int SetMode(void) {
-    view = fullScreen ? FullScreenView(screenWidth, screenHeight) : WindowView(windowZoom);
-    Uint32 flags = SDL_SWSURFACE | (fullScreen ? SDL_FULLSCREEN : 0);
+    view = ModeView();
+    Uint32 flags = SDL_SWSURFACE | (fullScreen ? SDL_FULLSCREEN : SDL_RESIZABLE);
     // In the display's own format SDL has no copy to convert at every update;
     // another format than these two gets the device's, which SDL converts.
     screen = SDL_SetVideoMode(view.width, view.height, 0, flags | SDL_ANYFORMAT);
@@ -65,6 +108,10 @@ static int SetMode(void) {
     wide = IsWide(screen->format);
     shifts = {screen->format->Rshift, screen->format->Gshift, screen->format->Bshift};
     ShowWholeScreen();
+    if (!fullScreen) {
+        windowZoom = view.zoom;
+        RememberZoom(windowZoom);
+    }
     return 1;
 }
 
@@ -81,47 +128,24 @@ static void SetIcon(BitmapRecord *icon) {
     }
 }
 
-// Desktops of today read the icon from _NET_WM_ICON on the window they manage,
-// SDL's outer one, which SDL 1.2 never sets: the width, the height, then one
-// ARGB pixel to a long, as Xlib passes 32-bit properties.
-static void SetNetIcon(BitmapRecord *icon) {
-#if defined(SDL_VIDEO_DRIVER_X11)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11) return;
-    const uint16_t *pixels = _BmpGetBits(icon);
-    const size_t count = size_t(icon->width) * size_t(icon->height);
-    unsigned long *property = static_cast<unsigned long *>(malloc((2 + count) * sizeof *property));
-    if (!property) return;
-    property[0] = unsigned(icon->width);
-    property[1] = unsigned(icon->height);
-    const ChannelShifts argb = {16, 8, 0};
-    for (size_t i = 0; i < count; i++)
-        property[2 + i] = pixels[i] == pixels[0] ? 0 : 0xFF000000u | WideColour(pixels[i], argb);
-    Display *display = info.info.x11.display;
-    info.info.x11.lock_func();
-    XChangeProperty(display, info.info.x11.wmwindow, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<unsigned char *>(property), int(2 + count));
-    XFlush(display);
-    info.info.x11.unlock_func();
-    free(property);
-#else
-    (void)icon;
-#endif
-}
-
 int DisplayOpen(const ProgramOptions &options) {
     const SDL_VideoInfo *desktop = SDL_GetVideoInfo();
     screenWidth = desktop ? desktop->current_w : 0;
     screenHeight = desktop ? desktop->current_h : 0;
-    windowZoom = options.zoom ? options.zoom : DefaultWindowZoom(screenHeight);
+    rememberedZoom = ReadRememberedZoom();
+    const int32_t asked = options.zoom ? options.zoom : rememberedZoom;
+    windowZoom = asked ? FittingZoom(asked) : DefaultWindowZoom(screenHeight);
+    if (asked && windowZoom != asked)
+        SayLine("a zoom of %d does not fit the screen (%d x %d): %d is used; --zoom chooses another", int(asked),
+                int(screenWidth), int(screenHeight), int(windowZoom));
     fullScreen = options.fullScreen;
     rVIDEO_BASE = devicePixels;
     VIDEO_BASE = devicePixels + TOP_STRIP_ROWS * DEVICE_WIDTH;
     BitmapRecord *icon = BmpCreateFromGifRsc(RscType("icon"), 0);
     if (icon) SetIcon(icon);
     int opened = SetMode();
-    if (icon && opened) SetNetIcon(icon);
+    if (icon && opened) WindowSetNetIcon(_BmpGetBits(icon), icon->width, icon->height);
+    if (opened) WindowMarkProcess();
     if (icon) _BmpDelete(icon);
     return opened;
 }
@@ -142,17 +166,35 @@ static void DropEventsOfTheSwitch(void) {
     }
 }
 
+// A mode that cannot be set leaves the one that worked; without any, the
+// program cannot go on.
+static void SetModeOrBack(void (*undo)(void)) {
+    if (SetMode()) return;
+    undo();
+    if (SetMode()) return;
+    RunLastSave();
+    FatalError("cannot set the video mode again (%s): the game is saved; start it again", SDL_GetError());
+}
+
+static void ToggleMode(void) { fullScreen = !fullScreen; }
+
 void DisplayToggleFullScreen(void) {
-    fullScreen = !fullScreen;
-    if (!SetMode()) {
-        fullScreen = !fullScreen;   // the other mode is refused: back to the one that worked
-        if (!SetMode()) {
-            RunLastSave();   // the program cannot go on without a screen
-            FatalError("cannot set the video mode again (%s): the game is saved; start it again",
-                       SDL_GetError());
-        }
-    }
+    // Window managers place a window that comes back anywhere: it goes back
+    // where it stood.
+    if (!fullScreen) placeKnown = WindowPlace(&placeX, &placeY);
+    ToggleMode();
+    SetModeOrBack(ToggleMode);
+    if (!fullScreen && placeKnown) WindowMoveTo(placeX, placeY);
     DropEventsOfTheSwitch();
+}
+
+static void ZoomedWindow(void) { windowWidth = windowHeight = 0; }
+
+void DisplayResize(int32_t width, int32_t height) {
+    if (fullScreen || width <= 0 || height <= 0) return;
+    windowWidth = width;
+    windowHeight = height;
+    SetModeOrBack(ZoomedWindow);
 }
 
 const DisplayView &DisplayCurrentView(void) { return view; }

@@ -116,8 +116,14 @@ void ChooseSaveDirectory(const char *dataDirectory);
 // LOCK_TAKEN when locked, or nothing to lock; LOCK_HELD when another running
 // program holds it; LOCK_FAILED (errno says why) when the lock file cannot be
 // opened or locked, which keeps the program out as a held lock does.
+// The holder writes its process id in the lock file where it may; LockHolder
+// is the id read there after LOCK_HELD, 0 when none could be.
 enum { LOCK_FAILED = -1, LOCK_HELD = 0, LOCK_TAKEN = 1 };
 int LockSaveDirectory(void);
+extern int32_t LockHolder;
+// Called with LockHolder before the program ends because another copy holds
+// the saves: the desktop shows that copy's window. Null does nothing.
+extern void (*ShowRunningCopy)(int32_t holder);
 // The program's start: chooses and locks the folder of saves, ends the program
 // when the lock cannot be taken, clears leftovers, copies the saves a
 // self-contained folder that can no longer be written holds into the data

@@ -9,6 +9,7 @@
 #include "platform/SDLdisplay.h"
 #include "platform/SDLinterface.h"
 #include "platform/SDLstop.h"
+#include "platform/SDLwindow.h"
 #include "platform/device.h"
 #include "platform/wince/wince.h"
 
@@ -32,6 +33,9 @@ static void ShowMessage(const char *text) {
 }
 
 static ProgramOptions Options;
+
+// A second copy brings the first one's window to the front before it ends.
+static void RaiseRunningCopy(int32_t holder) { WindowRaiseProcess(holder); }
 
 int32_t SDLCreaWin(void) {
     GAPI_GrabHardwareKeys(1);
@@ -83,6 +87,7 @@ int SDL_main(int argc, char **argv) {
         exit(1);
     }
     SetProgramDirectories(argv[0]);
+    ShowRunningCopy = RaiseRunningCopy;
     OpenSaveDirectory(UserDataDirectory());
     // Nothing may be drawn to a missing screen: without one the program ends here.
     if (InitSDL(DEVICE_WIDTH, DEVICE_HEIGHT) < 0) exit(1);

@@ -4,6 +4,8 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
@@ -107,9 +109,29 @@ int SavePath(char *path, size_t size, const char *name) {
     return JoinPath(path, size, SaveDirectory, name);
 }
 
+int32_t LockHolder;
+void (*ShowRunningCopy)(int32_t holder);
+
+// The holder's id, as "1234\n"; 0 when the file holds none.
+static int32_t ReadHolder(int file) {
+    char text[16] = {0};
+    ssize_t length = pread(file, text, sizeof text - 1, 0);
+    if (length <= 0) return 0;
+    long pid = strtol(text, 0, 10);
+    return pid > 0 && pid <= INT32_MAX ? int32_t(pid) : 0;
+}
+
+// Without the id a second copy cannot show this one's window, nothing worse.
+static void WriteHolder(int file) {
+    char text[16];
+    int length = snprintf(text, sizeof text, "%ld\n", long(getpid()));
+    if (ftruncate(file, 0) == 0) (void)!pwrite(file, text, size_t(length), 0);
+}
+
 int LockSaveDirectory(void) {
     if (lockFile >= 0) close(lockFile);
     lockFile = -1;
+    LockHolder = 0;
     char path[sizeof SaveDirectory + sizeof LOCK_FILE];
     if (!SavesWritable) return LOCK_TAKEN;
     if (!SavePath(path, sizeof path, LOCK_FILE)) {
@@ -117,11 +139,18 @@ int LockSaveDirectory(void) {
         return LOCK_FAILED;
     }
     // The kernel lets go of the lock when its holder ends, however it ends.
-    // Read-only, so another player's lock file in a shared folder locks too.
-    lockFile = open(path, O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    // Read-only where it cannot be written, so another player's lock file in a
+    // shared folder locks too.
+    lockFile = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    const int writable = lockFile >= 0;
+    if (!writable && errno == EACCES) lockFile = open(path, O_RDONLY | O_CLOEXEC);
     if (lockFile < 0) return LOCK_FAILED;
-    if (flock(lockFile, LOCK_EX | LOCK_NB) == 0) return LOCK_TAKEN;
+    if (flock(lockFile, LOCK_EX | LOCK_NB) == 0) {
+        if (writable) WriteHolder(lockFile);
+        return LOCK_TAKEN;
+    }
     int error = errno;
+    if (error == EWOULDBLOCK) LockHolder = ReadHolder(lockFile);
     close(lockFile);
     lockFile = -1;
     errno = error;
@@ -188,6 +217,7 @@ static void MoveSavesToDataFolder(void) {
 void OpenSaveDirectory(const char *dataDirectory) {
     ChooseSaveDirectory(dataDirectory);
     int lock = LockSaveDirectory();
+    if (lock == LOCK_HELD && ShowRunningCopy) ShowRunningCopy(LockHolder);
     if (lock == LOCK_HELD)
         FatalError("the game is already running: its saves in %s are in use; go to its window, or end "
                    "it first",

@@ -37,22 +37,6 @@ int ScreenX(const Placement &at, int deviceX) { return at.left + at.zoom * devic
 int ScreenY(const Placement &at, int deviceY) { return at.top + at.zoom * deviceY + at.zoom / 2; }
 void TapDevice(const Placement &at, int deviceX, int deviceY) { Tap(ScreenX(at, deviceX), ScreenY(at, deviceY)); }
 
-std::string GameWindow() {
-    std::string id = CommandOutput("xdotool search --name '^Vantorel$' | head -n 1");
-    return id.substr(0, id.find('\n'));
-}
-
-// The game's window's size, as "WIDTHxHEIGHT".
-std::string WindowSize() {
-    std::istringstream lines(CommandOutput("xdotool getwindowgeometry --shell " + GameWindow()));
-    std::string line, width, height;
-    while (std::getline(lines, line)) {
-        if (line.rfind("WIDTH=", 0) == 0) width = line.substr(6);
-        if (line.rfind("HEIGHT=", 0) == 0) height = line.substr(7);
-    }
-    return width + "x" + height;
-}
-
 // The first level's first crossing and the code it starts with.
 struct Crossing {
     int cell = -1, code = 0;
@@ -138,8 +122,8 @@ TEST_F(Desktop, AZoomedWindowShowsEveryDevicePixelAsASquareAndTakesTapsAtTheZoom
         std::vector<std::string> arguments, environment;
         int zoom;
     } cases[] = {
-        {"--zoom 1", {"--zoom", "1"}, {}, 1},
         {"the default for 1024 rows", {}, {}, 2},
+        {"--zoom 1", {"--zoom", "1"}, {}, 1},
         {"VANTOREL_ZOOM=3", {}, {"VANTOREL_ZOOM=3"}, 3},
     };
     for (auto &c : cases) {
@@ -212,24 +196,36 @@ TEST_F(Desktop, FullScreenCentresTheScreenOnBlackAndItsBorderTakesNoTaps) {
     EXPECT_EQ(game.Wait(), 0) << game.Output();
 }
 
-// A second client's window, as another program on the desktop.
-class OtherWindow {
-public:
-    OtherWindow() : display_(XOpenDisplay(nullptr)) {
-        if (!display_) return;
-        window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 800, 100, 200, 200, 0, 0, 0);
-        XMapWindow(display_, window_);
-        XSync(display_, False);
+// The next start opens at the zoom the last window had; VANTOREL_ZOOM beats
+// it and --zoom beats both. A zoom larger than the screen is said, and the
+// largest that fits is used.
+TEST_F(Desktop, TheWindowOpensAtTheZoomLeftUnlessAskedAndNeverLargerThanTheScreen) {
+    struct {
+        const char *how;
+        std::vector<std::string> arguments, environment;
+        int zoom;
+        bool said;
+    } cases[] = {
+        {"--zoom 1", {"--zoom", "1"}, {}, 1, false},
+        {"the zoom left last time", {}, {}, 1, false},
+        {"VANTOREL_ZOOM=3 over the zoom left", {}, {"VANTOREL_ZOOM=3"}, 3, false},
+        {"--zoom 2 over VANTOREL_ZOOM=3", {"--zoom", "2"}, {"VANTOREL_ZOOM=3"}, 2, false},
+        {"--zoom 4: 1,280 rows on a 1,024-row screen", {"--zoom", "4"}, {}, 3, true},
+        {"the zoom left last time, after that", {}, {}, 3, false},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        game.Start(c.arguments, c.environment);
+        ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+        EXPECT_EQ(WindowSize(), std::to_string(240 * c.zoom) + "x" + std::to_string(320 * c.zoom));
+        PressKey("Escape");
+        EXPECT_EQ(game.Wait(), 0) << game.Output();
+        EXPECT_EQ(game.Output().find("a zoom of 4 does not fit the screen (1280 x 1024): 3 is used") !=
+                      std::string::npos,
+                  c.said)
+            << game.Output();
     }
-    ~OtherWindow() {
-        if (display_) XCloseDisplay(display_);
-    }
-    std::string Id() const { return std::to_string(window_); }
-
-private:
-    Display *display_;
-    Window window_ = 0;
-};
+}
 
 // Another window taking the keyboard, and the game's window unmapped as a window
 // manager does when it minimises: each pauses, nothing ends, "continue" resumes.
@@ -239,7 +235,7 @@ TEST_F(Desktop, LosingTheFocusOrBeingMinimisedPauses) {
     game.Start();
     ASSERT_TRUE(game.WaitForWindow()) << game.Output();
     Play(window, area);
-    const std::string ours = GameWindow();
+    const std::string ours = GameWindowId();
     OtherWindow other;
 
     struct {
@@ -278,7 +274,7 @@ TEST_F(Desktop, TheWindowCarriesTheGamesIcon) {
 
     Display *display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr);
-    XWMHints *hints = XGetWMHints(display, std::stoul(GameWindow()));
+    XWMHints *hints = XGetWMHints(display, std::stoul(GameWindowId()));
     ASSERT_NE(hints, nullptr);
     ASSERT_TRUE(hints->flags & IconPixmapHint);
     ASSERT_TRUE(hints->flags & IconMaskHint);
@@ -315,7 +311,7 @@ TEST_F(Desktop, TheWindowCarriesTheGamesIcon) {
     int format;
     unsigned long count, after;
     unsigned char *data = nullptr;
-    ASSERT_EQ(XGetWindowProperty(display, std::stoul(GameWindow()), XInternAtom(display, "_NET_WM_ICON", False), 0,
+    ASSERT_EQ(XGetWindowProperty(display, std::stoul(GameWindowId()), XInternAtom(display, "_NET_WM_ICON", False), 0,
                                  1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data),
               Success);
     ASSERT_NE(data, nullptr) << "no _NET_WM_ICON";
@@ -457,7 +453,7 @@ TEST_F(Desktop, TheKeysInTheMenusAndInPlay) {
 
     OtherWindow other;
     ASSERT_EQ(Sh("xdotool windowfocus --sync " + other.Id()), 0);
-    ASSERT_EQ(Sh("xdotool windowfocus --sync " + GameWindow()), 0);
+    ASSERT_EQ(Sh("xdotool windowfocus --sync " + GameWindowId()), 0);
     PressKey("p");
     EXPECT_LT(PauseShown(paused(false), window), 0.5) << "P continues, the focus loss did not";
 

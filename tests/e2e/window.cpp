@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "game/GameState.h"
 #include "gif/giflib.h"
@@ -226,4 +227,21 @@ void WindowTest::SetUp() {
     ASSERT_TRUE(x->Started()) << "cannot start Xvfb";
     game.Install();
     StartHeadlessIn(dir);
+}
+
+// ---- the game's window on the X server ------------------------------------------------
+
+std::string GameWindowId() {
+    std::string id = CommandOutput("xdotool search --name '^Vantorel$' | head -n 1");
+    return id.substr(0, id.find('\n'));
+}
+
+std::string WindowSize() {
+    std::istringstream lines(CommandOutput("xdotool getwindowgeometry --shell " + GameWindowId()));
+    std::string line, width, height;
+    while (std::getline(lines, line)) {
+        if (line.rfind("WIDTH=", 0) == 0) width = line.substr(6);
+        if (line.rfind("HEIGHT=", 0) == 0) height = line.substr(7);
+    }
+    return width + "x" + height;
 }

@@ -105,6 +105,28 @@ Shot ScreenWhen(const TempDir &dir, const std::function<bool(const Shot &)> &sho
 int DeviceX(int logicalX);
 int DeviceY(int logicalY);
 
+// ---- the game's window on the X server ------------------------------------------------
+
+// The game's window (xdotool's id), its size as "WIDTHxHEIGHT" and where its
+// top-left pixel stands on the screen as "X,Y" ("" when it cannot be told).
+std::string GameWindowId();
+std::string WindowSize();
+std::string WindowPosition();
+
+// A second client's window, as another program on the desktop.
+class OtherWindow {
+public:
+    OtherWindow();
+    ~OtherWindow();
+    OtherWindow(const OtherWindow &) = delete;
+    OtherWindow &operator=(const OtherWindow &) = delete;
+    std::string Id() const { return std::to_string(window_); }
+
+private:
+    struct _XDisplay *display_;
+    unsigned long window_ = 0;
+};
+
 // A suite of cases of the real program in a window: one X server for the
 // suite; each case has the program installed in a fresh folder of its own,
 // whose archive the headless platform reads for the expected pictures.
