@@ -157,6 +157,7 @@ TEST_F(Lock, HeldWhileTheProgramRunsAndRefusedToASecond) {
     EXPECT_EQ(LockSaveDirectory(), 1);
     EXPECT_FALSE(Free()) << "the lock is held";
     EXPECT_EQ(LockInAChild(), 0) << "a second program on the same saves is refused";
+    EXPECT_EQ(ReadText(dir.file("vantorel.lock")), std::to_string(getpid()) + "\n") << "the holder's id";
     StartHeadlessIn(elsewhere);
     EXPECT_EQ(LockSaveDirectory(), 1);
     EXPECT_TRUE(Free()) << "choosing another folder lets go of the first";
@@ -176,6 +177,8 @@ TEST_F(Lock, AKilledHolderDoesNotBlockTheNextStart) {
     ASSERT_EQ(read(ready[0], &answer, 1), 1);
     EXPECT_EQ(answer, '1');
     EXPECT_FALSE(Free()) << "the child holds the lock";
+    EXPECT_EQ(LockSaveDirectory(), 0);
+    EXPECT_EQ(LockHolder, child) << "a second copy reads the holder's id";
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     close(ready[0]);
