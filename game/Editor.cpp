@@ -9,13 +9,18 @@ enum {
     MIN_INTERVAL = 1,    // an interval of 0 puts a wave's cars on top of each other
 };
 
+static void NewLevel(uint8_t *level) {
+    memset(level, 0, LEVEL_DATA_SIZE);
+    for (int32_t k = 0; k < CAR_KINDS; k++) {
+        level[LEVEL_WAVES + k] = EDITOR_DEFAULT_WAVES;
+        level[LEVEL_INTERVALS + k] = EDITOR_DEFAULT_INTERVAL;
+    }
+    level[LEVEL_TIME] = EDITOR_DEFAULT_TIME;
+}
+
 void EditorNew(Editor *editor) {
     memset(editor, 0, sizeof *editor);
-    for (int32_t k = 0; k < CAR_KINDS; k++) {
-        editor->level[LEVEL_WAVES + k] = EDITOR_DEFAULT_WAVES;
-        editor->level[LEVEL_INTERVALS + k] = EDITOR_DEFAULT_INTERVAL;
-    }
-    editor->level[LEVEL_TIME] = EDITOR_DEFAULT_TIME;
+    NewLevel(editor->level);
     editor->chosen = TileStraightH;
 }
 
@@ -80,6 +85,12 @@ int32_t EditorChangeSetting(Editor *editor, int32_t offset, int32_t delta) {
     if (value == editor->level[offset]) return EditorUnchanged;
     Keep(editor);
     editor->level[offset] = uint8_t(value);
+    return EditorLaid;
+}
+
+int32_t EditorClear(Editor *editor) {
+    Keep(editor);
+    NewLevel(editor->level);
     return EditorLaid;
 }
 

@@ -53,5 +53,8 @@ int32_t EditorDepots(const uint8_t *level);
 // at least 1.
 int32_t EditorChangeSetting(Editor *editor, int32_t offset, int32_t delta);
 
+// A new level in place of the one made, as a change that can be undone.
+int32_t EditorClear(Editor *editor);
+
 // Takes back the last change kept.
 int32_t EditorUndo(Editor *editor);

@@ -1,6 +1,7 @@
 // The game screen's event handler, frame pacing, pause and the text helpers.
 #include "game/FrmMain.h"
 
+#include "game/FrmEditor.h"
 #include "game/GameState.h"
 #include "gif/giflib.h"
 #include "platform/video.h"
@@ -19,7 +20,7 @@ int32_t UpdateRectT[BOARD_CELLS];
 int32_t option;
 int32_t isHighScore;
 SampleRecord *snd;
-const char *const Menu[5] = {"play!", "score table", "options", "exit", "ok"};
+const char *const Menu[6] = {"play!", "score table", "options", "exit", "make", "ok"};
 
 static uint16_t Ink(const TextColours &colours, int level) {
     return RGB_Color(colours.ink[level][0], colours.ink[level][1], colours.ink[level][2]);
@@ -183,7 +184,8 @@ static const StateEntry Handlers[] = {
     {TryAgain, FrmMainTryAgain},           {LevelDone, FrmMainLevelDone},
     {LevelDoneWait, FrmMainLevelDoneWait}, {NextLevel, FrmMainNextLevel},
     {PackDoneStart, FrmMainPackDoneStart}, {PackDoneDraw, FrmMainPackDoneDraw},
-    {PackDoneWait, FrmMainPackDoneWait},
+    {PackDoneWait, FrmMainPackDoneWait},   {EditorStart, FrmEditorStart},
+    {EditorInput, FrmEditorInput},
 };
 
 static HandlerEnd HandleState(EventRecord *event) {

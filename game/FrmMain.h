@@ -25,7 +25,7 @@ extern int32_t option;
 extern int32_t isHighScore;
 extern SampleRecord *snd;
 extern const char UpdatesAddress[];   // shown on the end-of-pack screen
-extern const char *const Menu[5];
+extern const char *const Menu[6];
 
 void FrmMainInit(void);
 void FrmMainEvent(EventRecord *event);

@@ -3,33 +3,11 @@
 // and the pointer take the same path through the screens.
 #include "game/FrmMain.h"
 
+#include "game/FrmEditor.h"
 #include "game/GameState.h"
+#include "game/Keys.h"
 #include "sound/audiointerface.h"
 #include "sound/sndmgr.h"
-
-// The key symbols both platforms report (SDL 1.2's).
-enum {
-    KeyReturn = 13,
-    KeyEscape = 27,
-    KeySpace = 32,
-    KeyPlus = 43,
-    KeyMinus = 45,
-    KeyEquals = 61,   // "+" without the shift
-    KeyH = 104,
-    KeyM = 109,
-    KeyN = 110,
-    KeyP = 112,
-    KeyPadMinus = 269,
-    KeyPadPlus = 270,
-    KeyPadEnter = 271,
-    KeyUp = 273,
-    KeyDown = 274,
-    KeyRight = 275,
-    KeyLeft = 276,
-    KeyPageUp = 280,
-    KeyPageDown = 281,
-    KeyF1 = 282,
-};
 
 enum { PagePlay = 0, PageOptions = 2, RowPack = 0, RowVolume = 1 };
 
@@ -134,5 +112,6 @@ void FrmMainKeys(EventRecord *event) {
     if (s.state == Playing) return PlayKey(event);
     if (event->keyChar == KeyPauseOnly) return;
     if (s.state == MenuInput) return MenuKey(event);
+    if (s.state == EditorInput) return FrmEditorKeys(event);
     ScreenKey(event);
 }

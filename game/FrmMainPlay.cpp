@@ -39,7 +39,7 @@ HandlerEnd FrmMainLevelStart(EventRecord *) {
         Free(snd);
         snd = 0;
     }
-    const uint8_t *level = SelectedLevelData();
+    const uint8_t *level = ShowLevelData();
     if (!level) {
         s.state = MenuStart;
         return EndSameEvent;

@@ -3,6 +3,8 @@
 #include <stdio.h>
 
 #include "game/FrmMain.h"
+
+#include "game/FrmEditor.h"
 #include "game/GameState.h"
 #include "game/Show.h"
 #include "game/main.h"
@@ -21,7 +23,8 @@ enum {
     PageScores = 1,
     PageOptions = 2,
     PageExit = 3,
-    PAGES = 4,
+    PageMake = 4,
+    PAGES = 5,
     AnyPage = -1,
     ANNOUNCED_PLACES = 5,   // the places the score page shows
 };
@@ -43,7 +46,8 @@ static void FlipBoardBand(void) { _VideoFlip(16, 144, Offscreen); }
 
 // ---- main menu ------------------------------------------------------------------
 
-HandlerEnd FrmMainMenuStart(EventRecord *) {
+HandlerEnd FrmMainMenuStart(EventRecord *event) {
+    if (ShowTrying()) return FrmEditorTryEnded(event);   // left from the try's pause
     ShowLeave();
     Pause = 0;
     UpdateRectNB = 0;
@@ -76,6 +80,12 @@ static void DrawPlayPage(void) {
     DrawText(90, 100, "<", NormalColours);
     DrawText(120, 100, ">", NormalColours);
     DrawShowMeItem();
+}
+
+// The level being made, in small.
+static void DrawMakePage(void) {
+    DrawLevelPreview(FrmEditorLevel(), PREVIEW_X, PREVIEW_Y);
+    DrawCentred(100, "your own level", NormalColours);
 }
 
 static void DrawScorePage(void) {
@@ -125,6 +135,7 @@ HandlerEnd FrmMainMenuDraw(EventRecord *) {
     if (option == PagePlay) DrawPlayPage();
     if (option == PageScores) DrawScorePage();
     if (option == PageOptions) DrawOptionsPage();
+    if (option == PageMake) DrawMakePage();
     Darker(30, 120, 130, 139);
     DrawCentred(123, Menu[option], ButtonColours);
     DrawText(30, 123, "<", NormalColours);
@@ -214,6 +225,9 @@ static void PageButton(EventRecord *event) {
     if (option == PagePlay && SelectedLevelData()) {
         DeleteTBmp();
         s.state = LevelStart;
+    } else if (option == PageMake) {
+        DeleteTBmp();
+        s.state = EditorStart;
     } else if (option == PageExit) {
         DeleteTBmp();
         s.state = MenuStart;
@@ -256,7 +270,7 @@ static void NextPack(void) {
     if (s.pack >= NBPACKS) s.pack = 0;
 }
 
-static void PreviousPage(void) { option = option == 0 ? PageExit : option - 1; }
+static void PreviousPage(void) { option = option == 0 ? PAGES - 1 : option - 1; }
 
 // The options page holds the track pack whatever the sound: never skipped.
 static void NextPage(void) { option = (option + 1) % PAGES; }
@@ -355,7 +369,8 @@ static const char *EndingTitle(void) {
     return ShowPractising() && s.crashCount == 0 ? "level completed" : "game over";
 }
 
-HandlerEnd FrmMainGameOver(EventRecord *) {
+HandlerEnd FrmMainGameOver(EventRecord *event) {
+    if (ShowTrying()) return FrmEditorTryEnded(event);   // back to the editor at once
     MarkMilestone();   // the level is lost
     if (isHighScore == 0 && !ShowPractising()) isHighScore = isHiscore(s.score);
     if (isHighScore > ANNOUNCED_PLACES) isHighScore = 0;
@@ -489,7 +504,7 @@ HandlerEnd FrmMainPackDoneDraw(EventRecord *) {
     DrawCentred(101, address, NormalColours);
     LoadFont(0);
     Darker(30, 120, 130, 139);
-    DrawCentred(123, Menu[4], ButtonColours);
+    DrawCentred(123, Menu[5], ButtonColours);
     FlipScreen();
     return EndSameEvent;
 }

@@ -39,6 +39,8 @@ enum {
     PackDoneStart = 320,
     PackDoneDraw = 321,
     PackDoneWait = 322,
+    EditorStart = 400,
+    EditorInput = 401,
 };
 
 // Tile codes of s.board.

@@ -31,6 +31,7 @@ static struct {
     LevelSchedule schedule;
 } Checked;
 static LevelSchedule Asked;
+static uint8_t Tried[LEVEL_DATA_SIZE];   // the level being made, as "try" began
 
 int ShowPractising(void) { return ShowMode != ShowOff; }
 
@@ -77,17 +78,30 @@ int ShowCanReplay(void) {
     return Recording && LastTryPack == s.pack && LastTryLevel == Level[s.pack] && SelectedLevelData();
 }
 
-void ShowStart(int32_t mode) {
-    if (mode == ShowShown ? !ShowCanShow() : !ShowCanReplay()) return;
+static void Begin(int32_t mode) {
     if (ShowMode == ShowOff) Kept = s;
-    if (mode == ShowShown) Taps = Checked.schedule;
-    if (mode == ShowReplay) Taps = LastTry;
     ShowMode = mode;
     s.score = 0;
     s.state = LevelStart;
 }
 
+void ShowStart(int32_t mode) {
+    if (mode == ShowShown ? !ShowCanShow() : !ShowCanReplay()) return;
+    if (mode == ShowShown) Taps = Checked.schedule;
+    if (mode == ShowReplay) Taps = LastTry;
+    Begin(mode);
+}
+
 void ShowLeave(void) { ShowMode = ShowOff; }
+
+void ShowTry(const uint8_t *level) {
+    memcpy(Tried, level, LEVEL_DATA_SIZE);
+    Begin(ShowTried);
+}
+
+int ShowTrying(void) { return ShowMode == ShowTried; }
+
+const uint8_t *ShowLevelData(void) { return ShowTrying() ? Tried : SelectedLevelData(); }
 
 void ShowLevelStarts(void) {
     NextTap = 0;

@@ -13,6 +13,7 @@ enum {
     ShowShown = 1,       // "show me": the schedule taps
     ShowTakenOver = 2,   // "your turn": the player taps from here on
     ShowReplay = 3,      // "watch again": the player's last try taps
+    ShowTried = 4,       // "try": the editor's level, played by the player
     SHOW_MARK_FRAMES = 10,   // a tap's ring closes over the half second before it lands
 };
 
@@ -33,6 +34,14 @@ int ShowCanReplay(void);
 void ShowStart(int32_t mode);
 // Back to the game itself: to the menu or to a real try.
 void ShowLeave(void);
+
+// Starts a practice run of a level being made (ShowTried): its bytes are
+// copied, the game as it stands is kept for a stop.
+void ShowTry(const uint8_t *level);
+// 1 while a level being made is tried.
+int ShowTrying(void);
+// The level a start plays: the one tried, or the selected level (or null).
+const uint8_t *ShowLevelData(void);
 
 // A level starts: in real play the player's taps are kept from here.
 void ShowLevelStarts(void);

@@ -82,7 +82,8 @@ static int WaitsForInput(void) {
     case MenuInput:
     case TryAgain:
     case LevelDoneWait:
-    case PackDoneWait: return 1;
+    case PackDoneWait:
+    case EditorInput: return 1;
     case Playing: return Pause == PauseWaiting || Pause == PauseHelp;
     default: return 0;
     }
@@ -95,7 +96,9 @@ static int32_t CurrentActivity(void) {
     case MenuInput:
     case PackDoneStart:
     case PackDoneDraw:
-    case PackDoneWait: return ActivityMenu;
+    case PackDoneWait:
+    case EditorStart:
+    case EditorInput: return ActivityMenu;
     case Playing: return Pause == PauseOff ? ActivityPlaying : ActivityLevel;
     default: return ActivityLevel;
     }

@@ -121,6 +121,13 @@ TEST_F(EditorModel, UndoTakesBackTheLastChangesNewestFirst) {
     }
     EXPECT_EQ(EditorUndo(&editor), EditorNothingToUndo);
 
+    EditorTap(&editor, 40);
+    const std::vector<uint8_t> laid(editor.level, editor.level + LEVEL_DATA_SIZE);
+    EXPECT_EQ(EditorClear(&editor), EditorLaid);
+    EXPECT_EQ(std::vector<uint8_t>(editor.level, editor.level + LEVEL_DATA_SIZE), levels[0]) << "a new level";
+    EditorUndo(&editor);
+    EXPECT_EQ(std::vector<uint8_t>(editor.level, editor.level + LEVEL_DATA_SIZE), laid) << "a new level is undone too";
+
     EditorNew(&editor);
     editor.chosen = TileStraightH;
     for (int i = 0; i < EDITOR_UNDO_DEPTH + 5; i++) EditorTap(&editor, i);

@@ -98,7 +98,7 @@ TEST_F(KeysTest, MenuKeysDoWhatTheirArrowsAndButtonsDo) {
         int32_t stateAfter;
     } cases[] = {
         {"right: next page", 0, Right, 0, 1, 0, 20, MenuInput},
-        {"left: previous page, round", 0, Left, 0, 3, 0, 20, MenuInput},
+        {"left: previous page, round", 0, Left, 0, 4, 0, 20, MenuInput},
         {"right from the scores: options", 1, Right, 0, 2, 0, 20, MenuInput},
         {"up: level up", 0, Up, 0, 0, 1, 20, MenuInput},
         {"plus: level up", 0, Equals, 0, 0, 1, 20, MenuInput},

@@ -66,8 +66,9 @@ TEST_F(ScreensTest, PageArrowsGoRoundThroughEveryPageWithoutSound) {
         bool next;
         int page;
         const char *title;
-    } steps[] = {{true, 1, "score table"}, {true, 2, "options"}, {true, 3, "exit"},   {true, 0, "play!"},
-                 {false, 3, "exit"},       {false, 2, "options"}, {false, 1, "score table"}};
+    } steps[] = {{true, 1, "score table"}, {true, 2, "options"}, {true, 3, "exit"},   {true, 4, "make"},
+                 {true, 0, "play!"},       {false, 4, "make"},    {false, 3, "exit"},    {false, 2, "options"},
+                 {false, 1, "score table"}};
     for (const auto &step : steps) {
         if (step.next) Tap(NextPageArrow.x, NextPageArrow.y);
         else Tap(PreviousPageArrow.x, PreviousPageArrow.y);
