@@ -403,11 +403,13 @@ TEST_F(Desktop, TheKeysInTheMenusAndInPlay) {
         const char *shows;
     } menu[] = {
         {"Right", 275, "the score table"}, {"Right", 275, "the options, with no audio device"},
-        {"Right", 275, "exit"},            {"Right", 275, "play!"},
+        {"Right", 275, "exit"},            {"Right", 275, "make"},
+        {"Right", 275, "play!"},           {"Left", 276, "make"},
         {"Left", 276, "exit"},             {"Left", 276, "the options"},
         {"plus", 43, "the options: the next pack"},   {"minus", 45, "the options: the pack before"},
         {"Down", 274, "the options, the pack row still"}, {"Right", 275, "exit"},
-        {"Right", 275, "play!"},           {"Up", 273, "play!, level 1, the only one unlocked"},
+        {"Right", 275, "make"},            {"Right", 275, "play!"},
+        {"Up", 273, "play!, level 1, the only one unlocked"},
     };
     for (const auto &step : menu) {
         SCOPED_TRACE(std::string(step.key) + ": " + step.shows);

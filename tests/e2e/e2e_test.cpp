@@ -97,10 +97,12 @@ TEST_F(RealWindow, APlayersSession) {
 
 // Goes from the first menu page to the options page and selects the next pack.
 void ChooseNextPack() {
+    Tap(DeviceX(33), DeviceY(128));   // previous page: "make"
     Tap(DeviceX(33), DeviceY(128));   // previous page: "exit"
     Tap(DeviceX(33), DeviceY(128));   // previous page: "options"
     Tap(DeviceX(123), DeviceY(75));   // next pack
     Tap(DeviceX(123), DeviceY(128));  // next page: "exit"
+    Tap(DeviceX(123), DeviceY(128));  // next page: "make"
     Tap(DeviceX(123), DeviceY(128));  // next page: "play!"
 }
 

@@ -17,6 +17,7 @@
 #include "platform/video.h"
 #include "resources/resources.h"
 #include "support/built_archive.h"
+#include "support/screens.h"
 #include "support/support.h"
 
 namespace {
@@ -41,23 +42,11 @@ protected:
         Event(EventNil);
     }
     void TearDown() override {
-        if (TBmp) _BmpDelete(TBmp);
-        TBmp = 0;
-        Free(snd);
-        snd = 0;
-        FrmMainClose();
-        ReleaseResources();
+        ReleaseScreens();
         ResetArchive();
     }
 
-    void Event(int kind, int x = 0, int y = 0) {
-        EventRecord event = {};
-        event.kind = uint16_t(kind);
-        event.penX = int16_t(x);
-        event.penY = int16_t(y);
-        FrmMainKeys(&event);
-        FrmMainEvent(&event);
-    }
+    void Event(int kind, int x = 0, int y = 0) { ScreenEvent(uint16_t(kind), x, y); }
     void Key(uint16_t key) {
         EventRecord event = {};
         event.kind = EventKeyDown;

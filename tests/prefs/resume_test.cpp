@@ -443,8 +443,8 @@ TEST_F(Resume, AKillCostsAtMostTheLevelInPlay) {
         {"killed after the next pack was chosen", TwoRings(),
          [](int idle) {
              if (idle == 0) {
-                 HeadlessTap(33, 128);   // the previous page twice: the options
-                 HeadlessTap(33, 128);
+                 HeadlessTap(123, 128);   // the next page twice: the options
+                 HeadlessTap(123, 128);
                  return HeadlessTap(123, 75);   // the next pack
              }
              if (s.pack == 1 && s.state == MenuInput) Kill();

@@ -173,8 +173,8 @@ TEST_F(Rehearsing, ASamplePackIsChosenOnTheOptionsPage) {
     const Kept kept = KeptLevel(kAssets + "/packs/switchbacks", 2);
     ASSERT_TRUE(Unlock({name, 2})) << error;
     ASSERT_TRUE(Rehearse({name, 2}, kept)) << error;
-    // Back twice to the options page, the pack arrow once or more, on twice to
-    // "play!", the level arrow once, "play!".
+    // On twice to the options page, the pack arrow once or more, back twice
+    // to "play!", the level arrow once, "play!".
     EXPECT_GE(rehearsal.steps.size(), size_t(2 + 1 + 2 + 1 + 1));
     EXPECT_EQ(rehearsal.levelName, "level 2 of " + name);
 }

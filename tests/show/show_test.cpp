@@ -20,6 +20,7 @@
 #include "resources/resources.h"
 #include "resources/schedules.h"
 #include "support/built_archive.h"
+#include "support/screens.h"
 #include "support/support.h"
 
 namespace {
@@ -47,12 +48,7 @@ protected:
     // Releases what the start loaded and what the screens hold.
     void Finish() {
         if (!started) return;
-        if (TBmp) _BmpDelete(TBmp);
-        TBmp = 0;
-        Free(snd);
-        snd = 0;
-        FrmMainClose();
-        ReleaseResources();
+        ReleaseScreens();
         started = false;
     }
     void TearDown() override {
@@ -60,13 +56,7 @@ protected:
         ResetArchive();
     }
 
-    void Event(int kind, int x = 0, int y = 0) {
-        EventRecord event = {};
-        event.kind = uint16_t(kind);
-        event.penX = int16_t(x);
-        event.penY = int16_t(y);
-        FrmMainEvent(&event);
-    }
+    void Event(int kind, int x = 0, int y = 0) { ScreenEvent(uint16_t(kind), x, y); }
     void Tap(int x, int y) {
         Event(EventPenDown, x, y);
         Event(EventPenUp, x, y);

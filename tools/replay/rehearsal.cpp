@@ -127,16 +127,17 @@ bool Reachable(const Choice &choice, bool unlocking, int *pack) {
 MenuStep StepAt(Point point) { return {HeadlessDeviceX(point.x), HeadlessDeviceY(point.y), {}}; }
 
 // From the first menu page to the level started: the options page for another
-// pack (backwards, which never skips it), the level arrows, "play!".
+// pack (two pages on, past the scores, which never skip it), the level
+// arrows, "play!".
 std::vector<MenuStep> MenuSteps(int pack, int level) {
     std::vector<MenuStep> steps;
     auto add = [&](Point point, int times) {
         for (int i = 0; i < times; i++) steps.push_back(StepAt(point));
     };
     if (s.pack != pack) {
-        add(kPagePrevious, 2);
-        add(kPackNext, (pack - s.pack + NBPACKS) % NBPACKS);
         add(kPageNext, 2);
+        add(kPackNext, (pack - s.pack + NBPACKS) % NBPACKS);
+        add(kPagePrevious, 2);
     }
     const int selected = Level[pack];
     add(kLevelUp, std::max(0, level - selected));
