@@ -104,11 +104,12 @@ static int32_t CurrentActivity(void) {
     }
 }
 
+static int32_t notedActivity;
+
 static void NoteActivity(void) {
-    static int32_t noted = -1;
     int32_t activity = CurrentActivity();
-    if (activity == noted) return;
-    noted = activity;
+    if (activity == notedActivity) return;
+    notedActivity = activity;
     SysNoteActivity(activity);
 }
 
@@ -120,6 +121,7 @@ void EventLoop(void) {
     FrmMainInit();
     KeepWholeFrame();
     SetLastSave(SaveWholeFrame);
+    notedActivity = -1;   // a platform started again knows nothing yet
     EventRecord event;
     do {
         NoteActivity();

@@ -1,6 +1,8 @@
 // The keyboard, through the event translation and the game's key handling as
 // the main loop runs them: the menus' keys, the keys of the screens that wait
 // for a tap, and in play pause, mute, help and the pause-only focus loss.
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "game_fixture.h"
@@ -35,7 +37,11 @@ class KeysTest : public GameTest {
 protected:
     void TearDown() override {
         GameTest::TearDown();
-        if (sound) CloseSndMgr();
+        if (sound) {
+            CloseSndMgr();
+            // The manager keeps its closed streams' handles; the next test starts without sound.
+            std::fill(std::begin(::sound), std::end(::sound), nullptr);
+        }
         HeadlessAudioInstall(0);
     }
     bool sound = false;
