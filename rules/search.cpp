@@ -102,31 +102,52 @@ bool Shortened(Recording *game, Schedule shorter) {
     return true;
 }
 
-// Drops the taps the win does not need: single ones, then a tap together with
-// the next one on the same crossing, which the search may add to nudge a car.
-Schedule Simplified(const LevelBytes &level, const Schedule &kept) {
-    Recording game(level, kept);
-    for (size_t i = kept.size(); i-- > 0;) {
-        Schedule shorter = game.schedule();
-        shorter.erase(shorter.begin() + long(i));
-        Shortened(&game, shorter);
-    }
-    size_t i = 0;
-    while (i < game.schedule().size()) {
-        const Schedule &schedule = game.schedule();
-        size_t j = i + 1;
-        while (j < schedule.size() && (schedule[j].column != schedule[i].column || schedule[j].row != schedule[i].row))
+// A way of making a plan more robust or shorter, a piece at a time: Step
+// does one trial and says whether the way has ended.
+class Improvement {
+public:
+    virtual ~Improvement() = default;
+    virtual bool Step() = 0;
+    virtual Schedule Result() const = 0;
+};
+
+// Drops the taps the win does not need: single ones, from the last, then a
+// tap together with the next one on the same crossing, which the search may
+// add to nudge a car. A trial a step.
+class Simplifying : public Improvement {
+public:
+    Simplifying(const LevelBytes &level, const Schedule &kept) : game_(level, kept), single_(kept.size()) {}
+
+    bool Step() override {
+        if (single_ > 0) {
+            Schedule shorter = game_.schedule();
+            shorter.erase(shorter.begin() + long(--single_));
+            Shortened(&game_, shorter);
+            return false;
+        }
+        const Schedule &schedule = game_.schedule();
+        if (pair_ >= schedule.size()) return true;
+        size_t j = pair_ + 1;
+        while (j < schedule.size() &&
+               (schedule[j].column != schedule[pair_].column || schedule[j].row != schedule[pair_].row))
             j++;
         if (j < schedule.size()) {
             Schedule shorter = schedule;
             shorter.erase(shorter.begin() + long(j));
-            shorter.erase(shorter.begin() + long(i));
-            if (Shortened(&game, shorter)) continue;
+            shorter.erase(shorter.begin() + long(pair_));
+            if (Shortened(&game_, shorter)) return false;
         }
-        i++;
+        pair_++;
+        return false;
     }
-    return game.schedule();
-}
+
+    Schedule Result() const override { return game_.schedule(); }
+
+private:
+    Recording game_;
+    size_t single_;     // taps still to try alone, from the last
+    size_t pair_ = 0;   // the first tap of the next pair tried
+};
 
 constexpr int kWindowScan = 40;   // frames a tap's window is looked for, each way
 constexpr int kCentringPasses = 8;
@@ -158,22 +179,40 @@ int WindowEnd(const Recording &game, size_t i, int direction, const HandRule &ru
     return end;
 }
 
-// Moves each tap to the middle of its window, over and over until none moves.
-Schedule Centred(const LevelBytes &level, Schedule schedule, const HandRule &rule) {
-    Recording game(level, schedule);
-    for (int pass = 0; pass < kCentringPasses; pass++) {
-        bool moved = false;
-        for (size_t i = 0; i < schedule.size(); i++) {
-            const int middle = (WindowEnd(game, i, -1, rule) + WindowEnd(game, i, 1, rule)) / 2;
-            if (middle == schedule[i].frame) continue;
-            schedule[i].frame = middle;
-            game = Recording(game, schedule);
-            moved = true;
+// Moves each tap to the middle of its window, over and over until none
+// moves. A tap's window a step.
+class Centring : public Improvement {
+public:
+    Centring(const LevelBytes &level, const Schedule &schedule, const HandRule &rule)
+        : schedule_(schedule), game_(level, schedule), rule_(rule) {}
+
+    bool Step() override {
+        if (tap_ < schedule_.size()) {
+            const int middle = (WindowEnd(game_, tap_, -1, rule_) + WindowEnd(game_, tap_, 1, rule_)) / 2;
+            if (middle != schedule_[tap_].frame) {
+                schedule_[tap_].frame = middle;
+                game_ = Recording(game_, schedule_);
+                moved_ = true;
+            }
+            tap_++;
+            return false;
         }
-        if (!moved) break;
+        tap_ = 0;
+        const bool ended = !moved_ || ++pass_ >= kCentringPasses;
+        moved_ = false;
+        return ended;
     }
-    return schedule;
-}
+
+    Schedule Result() const override { return schedule_; }
+
+private:
+    Schedule schedule_;
+    Recording game_;
+    HandRule rule_;
+    size_t tap_ = 0;
+    int pass_ = 0;
+    bool moved_ = false;
+};
 
 bool MeetsRule(const HandFigures &figures, const HandRule &rule) { return HandProblems(figures, rule).empty(); }
 
@@ -378,37 +417,55 @@ constexpr int kNudgeGames = 300;
 
 // Moves single taps a frame or two where the plan then wins more games with
 // every tap landing a little off.
-Schedule Nudged(const LevelBytes &level, const Schedule &kept, const HandRule &rule) {
-    Recording best(level, kept);
-    int bestWon = JitterWins(best, rule.jitter, kNudgeGames, kNudgeSeed);
-    for (size_t i = 0; i < kept.size(); i++) {
-        for (int by : {-2, -1, 1, 2}) {
-            const Schedule &schedule = best.schedule();
-            const int frame = schedule[i].frame + by;
-            if (!HandAllows(schedule, i, frame, rule)) continue;
-            Schedule moved = schedule;
-            moved[i].frame = frame;
-            Recording game(best, moved);
-            if (game.result().ending != Ending::Won) continue;
-            const int won = JitterWins(game, rule.jitter, kNudgeGames, kNudgeSeed);
-            if (won <= bestWon) continue;
-            bestWon = won;
-            best = std::move(game);
-        }
-    }
-    return best.schedule();
-}
+class Nudging : public Improvement {
+public:
+    Nudging(const LevelBytes &level, const Schedule &kept, const HandRule &rule)
+        : best_(level, kept), rule_(rule), bestWon_(JitterWins(best_, rule.jitter, kNudgeGames, kNudgeSeed)) {}
 
-// One way of making a plan more robust or shorter: fewer taps, or taps in the
-// middle of their windows or where jitter harms them least.
-Schedule ImprovementStep(const LevelBytes &level, const SearchResult &from, int step, const HandRule &rule) {
+    bool Step() override {
+        static constexpr int kMoves[] = {-2, -1, 1, 2};
+        if (tap_ >= best_.schedule().size()) return true;
+        Try(tap_, kMoves[move_]);
+        if (++move_ == 4) move_ = 0, tap_++;
+        return false;
+    }
+
+    Schedule Result() const override { return best_.schedule(); }
+
+private:
+    void Try(size_t i, int by) {
+        const Schedule &schedule = best_.schedule();
+        const int frame = schedule[i].frame + by;
+        if (!HandAllows(schedule, i, frame, rule_)) return;
+        Schedule moved = schedule;
+        moved[i].frame = frame;
+        Recording game(best_, moved);
+        if (game.result().ending != Ending::Won) return;
+        const int won = JitterWins(game, rule_.jitter, kNudgeGames, kNudgeSeed);
+        if (won <= bestWon_) return;
+        bestWon_ = won;
+        best_ = std::move(game);
+    }
+
+    Recording best_;
+    HandRule rule_;
+    int bestWon_;
+    size_t tap_ = 0;
+    int move_ = 0;
+};
+
+// The improvement tried in turn `step` of a round, or none: fewer taps, or taps
+// in the middle of their windows or where jitter harms them least.
+std::unique_ptr<Improvement> ImprovementOf(const LevelBytes &level, const SearchResult &from, int step,
+                                          const HandRule &rule) {
     switch (step) {
-    case 0: return Centred(level, from.schedule, rule);
-    case 1: return Simplified(level, from.schedule);
+    case 0: return std::make_unique<Centring>(level, from.schedule, rule);
+    case 1: return std::make_unique<Simplifying>(level, from.schedule);
     default: break;
     }
     const bool jitterShort = from.hand.jitterWon * 100 < rule.minWonPercent * kJitterGames;
-    return jitterShort ? Nudged(level, from.schedule, rule) : from.schedule;
+    if (!jitterShort) return nullptr;
+    return std::make_unique<Nudging>(level, from.schedule, rule);
 }
 
 constexpr int kImprovementSteps = 3;
@@ -423,8 +480,8 @@ bool ByTaps(const Schedule &a, const Schedule &b) {
 
 // The search's state between slices. The beam goes a step at a time, one
 // plan carried on per unit of work; then each win found is judged, one a
-// unit; then the best are improved, one improvement step a unit. Each round
-// of improvement starts from the plan as the round found it.
+// unit; then the best are improved, one trial of an improvement a unit. Each
+// round of improvement starts from the plan as the round found it.
 struct ScheduleSearch::State {
     enum Phase { Beam, Judge, Improve, Ended };
 
@@ -446,6 +503,7 @@ struct ScheduleSearch::State {
     size_t win = 0;
     SearchResult improving, roundStart;
     int step = 0;
+    std::unique_ptr<Improvement> improvement;   // of the step, under way
     bool roundBetter = false;
     SearchResult best;
 
@@ -508,7 +566,15 @@ struct ScheduleSearch::State {
     }
 
     void ImproveUnit() {
-        const Schedule schedule = ImprovementStep(level, roundStart, step++, rule);
+        if (!improvement) {
+            improvement = ImprovementOf(level, roundStart, step, rule);
+            if (improvement) return;
+        } else if (!improvement->Step()) {
+            return;
+        }
+        const Schedule schedule = improvement ? improvement->Result() : roundStart.schedule;
+        improvement.reset();
+        step++;
         if (schedule != improving.schedule) {
             SearchResult candidate = Judged(level, schedule, rule);
             if (candidate.won && Better(candidate, improving, rule)) {

@@ -25,9 +25,10 @@ struct SearchResult {
 };
 
 // The search in slices, for a screen that draws between them: each Run does up
-// to `units` pieces of work (a piece takes a few milliseconds to a few
-// hundred) and says whether the search has ended; the result is the same for
-// any slicing. Dropping the search cancels it.
+// to `units` pieces of work (one plan of the beam carried a step on, one win
+// judged, one trial of an improvement: on the default levels at most 42 ms)
+// and says whether the search has ended; the result is the same for any
+// slicing. Dropping the search cancels it.
 class ScheduleSearch {
 public:
     ScheduleSearch(const LevelBytes &level, const HandRule &rule, const SearchOptions &options);
