@@ -22,6 +22,7 @@ enum {
     CURSOR_START = 5 * BOARD_COLUMNS + 4,
     BLACK = 0,
     WHITE = 0xFFFF,
+    GREY = 0x8410,
     NO_TILE = -1,
 };
 
@@ -119,6 +120,7 @@ static void DrawTopBar(void) {
             DrawText(x + (width - TextSize(button.label)) / 2, 4, button.label, colours);
         }
         if (button.page == Page) Frame(x, 0, width, WHITE);
+        else if (x > 0) Bar(x, 2, 1, TOP_BAR_HEIGHT - 4, GREY);   // a line between buttons
     }
     LoadFont(0);
 }
@@ -249,12 +251,12 @@ static void SettingsTap(int32_t cell) {
 
 struct PageEntry {
     int32_t page;
-    void (*draw)(void);
+    void (*draw)(void);   // over the board's ground
     void (*tap)(int32_t cell);
 };
 
 static const PageEntry Pages[] = {
-    {PageBoard, 0, BoardTap},
+    {PageBoard, DrawBoard, BoardTap},
     {PageTiles, DrawPalette, PaletteTap},
     {PageSettings, DrawSettings, SettingsTap},
 };
@@ -279,8 +281,7 @@ static void DrawMessage(void) {
 static void Draw(void) {
     _WinSetDrawWindow(Offscreen);
     DrawGif(RscType("back"), 0, 0, TOP_BAR_HEIGHT);
-    DrawBoard();
-    if (PageShown().draw) PageShown().draw();
+    PageShown().draw();
     DrawTopBar();
     DrawCursor();
     DrawMessage();
