@@ -463,4 +463,54 @@ TEST_F(Desktop, TheKeysInTheMenusAndInPlay) {
     EXPECT_EQ(game.Wait(), 0) << game.Output();
 }
 
+// The editor by its keys in a real window: the "make" page, the palette, a
+// depot laid and turned, each screen as the game draws it headless; then
+// "try" plays the level made.
+TEST_F(Desktop, TheEditorByItsKeysAndATryInARealWindow) {
+    const Placement window = {2, 0, 0};
+    const std::string area = "480x640+0+0";
+    Twin twin;
+    ASSERT_TRUE(twin.Started());
+    TempDir data;
+    game.Start({}, {"SDL_AUDIODRIVER=none", "XDG_DATA_HOME=" + data.path()});
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    ExpectStripsAndTitle(window, area);
+
+    const struct {
+        const char *key;
+        int sym;
+        const char *shows;
+    } steps[] = {
+        {"Left", 276, "the make page"},   {"Return", 13, "the editor"},
+        {"Up", 273, "the cursor"},        {"Up", 273, "the cursor"},
+        {"Up", 273, "the cursor"},        {"Up", 273, "the cursor"},
+        {"Up", 273, "the cursor"},        {"Left", 276, "the cursor"},
+        {"Left", 276, "the cursor"},      {"Left", 276, "the cursor"},
+        {"Left", 276, "the cursor on the chosen tile"},
+        {"Return", 13, "the palette"},    {"Down", 274, "the cursor"},
+        {"Down", 274, "the cursor"},      {"Down", 274, "the cursor on the red depot facing up"},
+        {"Right", 275, "the red depot facing right"},
+        {"Return", 13, "the board, the depot chosen"},
+        {"Down", 274, "the cursor on the board"},
+        {"Return", 13, "the depot laid"}, {"Return", 13, "the depot turned"},
+        {"s", 115, "the settings"},       {"s", 115, "the board again"},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(std::string(step.key) + ": " + step.shows);
+        PressKey(step.key);
+        twin.Key(step.sym);
+        const Expected expected = twin.Screen();
+        Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, 24, expected, window) == 1; },
+                               area);
+        EXPECT_EQ(Match(shot, 0, 24, expected, window), 1);
+    }
+
+    const Expected bar = TopBarPicture();
+    PressKey("t");
+    Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, 24, bar, window) >= 0.99; }, area);
+    EXPECT_GE(Match(shot, 0, 24, bar, window), 0.99) << "\"try\" plays the level";
+    PressKey("Escape");
+    EXPECT_EQ(game.Wait(), 0) << game.Output();
+}
+
 }  // namespace
