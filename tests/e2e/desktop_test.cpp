@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -345,6 +346,8 @@ public:
         CopyBuiltArchive(folder_.path());
         fs::create_directories(folder_.file("TrackPacks"));
         StartHeadlessIn(folder_);
+        s = GameState();   // at the menu's first page, whatever a twin before left
+        option = 0;
         started_ = StartApplication() == 0;
         InitResources();
         FrmMainInit();
@@ -384,24 +387,46 @@ private:
     bool started_ = false;
 };
 
-// The keys in the menus, in a real window with no audio device, each checked
-// against the screen the same keys give the game headless; then the keys of
-// play, and a focus loss while paused, which keeps the pause.
-TEST_F(Desktop, TheKeysInTheMenusAndInPlay) {
-    const Placement window = {2, 0, 0};
-    const std::string area = "480x640+0+0";
-    Twin twin;
-    ASSERT_TRUE(twin.Started());
-    TempDir data;   // no packs but the default one, as the twin has
-    game.Start({}, {"SDL_AUDIODRIVER=none", "XDG_DATA_HOME=" + data.path()});
-    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
-    ExpectStripsAndTitle(window, area);
-
-    const struct {
+// A real window at zoom 2 with no audio device beside its headless twin, and
+// keys pressed in both, each screen checked against the twin's.
+class DesktopBesideTwin : public Desktop {
+protected:
+    struct KeyStep {
         const char *key;
         int sym;
         const char *shows;
-    } menu[] = {
+    };
+    void StartBoth() {
+        twin.emplace();
+        ASSERT_TRUE(twin->Started());
+        // no packs but the default one, as the twin has
+        game.Start({}, {"SDL_AUDIODRIVER=none", "XDG_DATA_HOME=" + data.path()});
+        ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+        ExpectStripsAndTitle(window, area);
+    }
+    void PressInBoth(const std::vector<KeyStep> &steps) {
+        for (const auto &step : steps) {
+            SCOPED_TRACE(std::string(step.key) + ": " + step.shows);
+            PressKey(step.key);
+            twin->Key(step.sym);
+            const Expected expected = twin->Screen();
+            Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, 24, expected, window) == 1; },
+                                   area);
+            EXPECT_EQ(Match(shot, 0, 24, expected, window), 1);
+        }
+    }
+    const Placement window = {2, 0, 0};
+    const std::string area = "480x640+0+0";
+    std::optional<Twin> twin;   // made after the fixture's set-up, which it would undo
+    TempDir data;
+};
+
+// The keys in the menus, in a real window with no audio device, each checked
+// against the screen the same keys give the game headless; then the keys of
+// play, and a focus loss while paused, which keeps the pause.
+TEST_F(DesktopBesideTwin, TheKeysInTheMenusAndInPlay) {
+    StartBoth();
+    PressInBoth({
         {"Right", 275, "the score table"}, {"Right", 275, "the options, with no audio device"},
         {"Right", 275, "exit"},            {"Right", 275, "make"},
         {"Right", 275, "play!"},           {"Left", 276, "make"},
@@ -410,22 +435,13 @@ TEST_F(Desktop, TheKeysInTheMenusAndInPlay) {
         {"Down", 274, "the options, the pack row still"}, {"Right", 275, "exit"},
         {"Right", 275, "make"},            {"Right", 275, "play!"},
         {"Up", 273, "play!, level 1, the only one unlocked"},
-    };
-    for (const auto &step : menu) {
-        SCOPED_TRACE(std::string(step.key) + ": " + step.shows);
-        PressKey(step.key);
-        twin.Key(step.sym);
-        const Expected expected = twin.Screen();
-        Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, 24, expected, window) == 1; },
-                               area);
-        EXPECT_EQ(Match(shot, 0, 24, expected, window), 1);
-    }
+    });
 
     // Return plays the level; Space pauses and continues, H shows the help,
     // Escape closes it back to the pause, P continues.
     const Expected bar = TopBarPicture();
     PressKey("Return");
-    twin.Key(13);
+    twin->Key(13);
     Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, 24, bar, window) >= 0.99; }, area);
     ASSERT_GE(Match(shot, 0, 24, bar, window), 0.99) << "not in play";
     const auto paused = [&](bool shown) {
@@ -437,11 +453,11 @@ TEST_F(Desktop, TheKeysInTheMenusAndInPlay) {
     PressKey("space");
     EXPECT_LT(PauseShown(paused(false), window), 0.5) << "Space continues";
 
-    twin.Key(' ');
-    twin.Key('h');
+    twin->Key(' ');
+    twin->Key('h');
     // The help's text, from the twin's screen: its board differs only where cars are.
     const int helpTop = ::DeviceY(40) - 1, helpRows = 150;   // logical rows 40 to 139
-    const Expected help = twin.Screen(helpTop, helpRows);
+    const Expected help = twin->Screen(helpTop, helpRows);
     const auto helpShown = [&](const Shot &seen) { return Match(seen, 0, helpTop, help, window); };
     shot = Screenshot(dir, area);
     EXPECT_LT(helpShown(shot), 0.9) << "no help yet";
@@ -466,21 +482,9 @@ TEST_F(Desktop, TheKeysInTheMenusAndInPlay) {
 // The editor by its keys in a real window: the "make" page, the palette, a
 // depot laid and turned, each screen as the game draws it headless; then
 // "try" plays the level made.
-TEST_F(Desktop, TheEditorByItsKeysAndATryInARealWindow) {
-    const Placement window = {2, 0, 0};
-    const std::string area = "480x640+0+0";
-    Twin twin;
-    ASSERT_TRUE(twin.Started());
-    TempDir data;
-    game.Start({}, {"SDL_AUDIODRIVER=none", "XDG_DATA_HOME=" + data.path()});
-    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
-    ExpectStripsAndTitle(window, area);
-
-    const struct {
-        const char *key;
-        int sym;
-        const char *shows;
-    } steps[] = {
+TEST_F(DesktopBesideTwin, TheEditorByItsKeysAndATryInARealWindow) {
+    StartBoth();
+    PressInBoth({
         {"Left", 276, "the make page"},   {"Return", 13, "the editor"},
         {"Up", 273, "the cursor"},        {"Up", 273, "the cursor"},
         {"Up", 273, "the cursor"},        {"Up", 273, "the cursor"},
@@ -494,16 +498,7 @@ TEST_F(Desktop, TheEditorByItsKeysAndATryInARealWindow) {
         {"Down", 274, "the cursor on the board"},
         {"Return", 13, "the depot laid"}, {"Return", 13, "the depot turned"},
         {"s", 115, "the settings"},       {"s", 115, "the board again"},
-    };
-    for (const auto &step : steps) {
-        SCOPED_TRACE(std::string(step.key) + ": " + step.shows);
-        PressKey(step.key);
-        twin.Key(step.sym);
-        const Expected expected = twin.Screen();
-        Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, 24, expected, window) == 1; },
-                               area);
-        EXPECT_EQ(Match(shot, 0, 24, expected, window), 1);
-    }
+    });
 
     const Expected bar = TopBarPicture();
     PressKey("t");
