@@ -342,9 +342,13 @@ namespace {
 // archive and no saves, fed the same keys: what the window must show.
 class Twin {
 public:
-    Twin() {
+    // With saves, a copy of those in that folder.
+    explicit Twin(const TempDir *saves = nullptr) {
         CopyBuiltArchive(folder_.path());
         fs::create_directories(folder_.file("TrackPacks"));
+        if (saves)
+            for (const char *name : {"pref0.prf", "pref1.prf", "ZRHISCORES.BIN"})
+                fs::copy_file(saves->file(name), folder_.file(name));
         StartHeadlessIn(folder_);
         s = GameState();   // at the menu's first page, whatever a twin before left
         option = 0;
@@ -386,6 +390,42 @@ private:
     TempDir folder_;
     bool started_ = false;
 };
+
+// Saves in the folder in which the default pack's second level is unlocked,
+// written by the game's own stop on the headless platform.
+void UnlockSecondLevel(const TempDir &folder) {
+    StartHeadlessIn(folder);
+    ASSERT_EQ(StartApplication(), 0);
+    maxLevel[0] = 1;
+    StopApplication();
+}
+
+// The preview on the play page follows the level number, in the real window
+// as the game draws it headless.
+TEST_F(Desktop, ThePreviewOfTheChosenLevelFollowsItsNumber) {
+    const Placement window = {2, 0, 0};
+    const std::string area = "480x640+0+0";
+    UnlockSecondLevel(dir);
+    Twin twin(&dir);
+    ASSERT_TRUE(twin.Started());
+    const Expected first = twin.Screen();
+    game.Start();
+    ASSERT_TRUE(game.WaitForWindow()) << game.Output();
+    Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, 24, first, window) == 1; }, area);
+    ASSERT_EQ(Match(shot, 0, 24, first, window), 1) << "level 1's preview";
+
+    PressKey("Up");
+    twin.Key(273);
+    const Expected second = twin.Screen();
+    // Only the preview and the number differ between the two pages.
+    const int previewTop = TOP_STRIP_ROWS + 84, previewRows = 63;
+    const Expected preview = twin.Screen(previewTop, previewRows);
+    EXPECT_LT(Match(shot, 0, previewTop, preview, window), 0.95) << "level 2's preview is another picture";
+    shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, 24, second, window) == 1; }, area);
+    EXPECT_EQ(Match(shot, 0, 24, second, window), 1) << "level 2's preview";
+    PressKey("Escape");
+    EXPECT_EQ(game.Wait(), 0) << game.Output();
+}
 
 // A real window at zoom 2 with no audio device beside its headless twin, and
 // keys pressed in both, each screen checked against the twin's.
