@@ -13,6 +13,7 @@
 #include "game/GameState.h"
 #include "game/main.h"
 #include "platform/headless/headless.h"
+#include "platform/video.h"
 #include "resources/resources.h"
 #include "support/built_archive.h"
 #include "support/support.h"
@@ -359,6 +360,10 @@ public:
     }
     ~Twin() {
         FrmMainClose();
+        if (TBmp) _BmpDelete(TBmp);
+        TBmp = nullptr;
+        if (snd) Free(snd);
+        snd = nullptr;
         ReleaseResources();
     }
     bool Started() const { return started_; }

@@ -36,6 +36,31 @@ bool ManagerRuns() {
     return count == 1;
 }
 
+// Whether the window manager takes a window of ours in. It sets the check
+// property before it handles its first windows, and a window mapped in
+// between is never framed: mapped again until it is.
+bool ManagerFramesWindows() {
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    const Window root = DefaultRootWindow(display);
+    const Window probe = XCreateSimpleWindow(display, root, 0, 0, 10, 10, 0, 0, 0);
+    const auto framed = [&] {
+        Window parent = root, top, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, probe, &top, &parent, &children, &count) && children) XFree(children);
+        return parent != root;
+    };
+    const bool taken = WaitUntil([&] {
+        XUnmapWindow(display, probe);
+        XMapWindow(display, probe);
+        XSync(display, False);
+        return WaitUntil(framed, std::chrono::milliseconds(500));
+    }, StepLimit);
+    XDestroyWindow(display, probe);
+    XCloseDisplay(display);
+    return taken;
+}
+
 class Managed : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -50,7 +75,8 @@ protected:
     void SetUp() override {
         if (!fs::exists(Build + "/vantorel")) GTEST_SKIP() << "no program built";
         ASSERT_TRUE(x->Started()) << "cannot start Xvfb";
-        ASSERT_TRUE(WaitUntil(ManagerRuns, StepLimit)) << "openbox does not run";
+        ASSERT_TRUE(WaitUntil(ManagerRuns, StepLimit)) << "openbox does not run: " << manager->Running();
+        ASSERT_TRUE(ManagerFramesWindows()) << "openbox frames no window";
         game.Install();
         StartHeadlessIn(dir);   // the expected pictures, from the same archive
     }
