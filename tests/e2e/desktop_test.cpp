@@ -352,7 +352,8 @@ public:
                 fs::copy_file(saves->file(name), folder_.file(name));
         StartHeadlessIn(folder_);
         s = GameState();   // at the menu's first page, whatever a twin before left
-        option = 0;
+        option = Pause = 0;
+        Level[0] = maxLevel[0] = 0;
         started_ = StartApplication() == 0;
         InitResources();
         FrmMainInit();
