@@ -67,22 +67,25 @@ void FrmMainClose(void) {
     Offscreen = 0;
 }
 
+int32_t PauseChoiceArmed;
+
+// The board stays in sight under the pause, so a player can plan: the choices
+// are on the bottom strip, and the board is only lightly dimmed.
 void FrmMainPause(void) {
-    if (s.state != Playing) return;
+    if (s.state != Playing || Pause == PauseReady) return;
+    PauseChoiceArmed = Pause == PauseWaiting;
     if (Offscreen && Pause <= PauseOff) {
         _WinSetDrawWindow(Offscreen);
-        Darker(20, 40, 140, 120);
-        DrawTGif(RscType("imag"), 2, 47, 45);
-        LoadFont(0);
-        DrawCentred(80, "continue", TitleColours);
-        DrawCentred(100, "exit", TitleColours);
+        Dim(0, TOP_BAR_HEIGHT, LOGICAL_SIZE, LOGICAL_SIZE);
         _VideoFlip(0, LOGICAL_SIZE, Offscreen);
+        ShowBottomStrip(StripPauseChoices);
     }
     Pause = Offscreen ? PauseDrawn : PauseNoWindow;
 }
 
 void FrmMainResumePaused(void) {
     if (s.state == Playing || s.state == NextLevel) Pause = PauseNoWindow;
+    FrmMainRestoreScoreBefore();
 }
 
 static const char *const HelpLines[] = {
@@ -123,7 +126,20 @@ void FrmMainCloseHelp(void) {
     FrmMainPause();
 }
 
-// The play frame's pause handling; the caller plays only when Pause is 0.
+enum {
+    CHOICE_LEFT = 21,
+    CHOICE_RIGHT = 139,
+    CONTINUE_TOP = 162,   // the strip's rows, in logical pixels below the board
+    EXIT_TOP = 180,
+    CHOICE_ROWS = 14,
+};
+
+static int OnChoice(const EventRecord *event, int32_t top) {
+    return isIn(event->penX, event->penY, CHOICE_LEFT, top, CHOICE_RIGHT, top + CHOICE_ROWS);
+}
+
+// The play frame's pause handling; the caller plays only when Pause is 0. The
+// choices answer the pen's release on the strip, where a press only pauses.
 static HandlerEnd PauseStep(EventRecord *event) {
     if (Pause == PauseNoWindow) {
         DrawCarsOnBoard();
@@ -139,22 +155,35 @@ static HandlerEnd PauseStep(EventRecord *event) {
         Pause = PauseWaiting;
         return EndWithUpdate;
     }
-    if (event->kind != EventPenDown || event->penX < 21 || event->penX > 139)
-        return EndWithUpdate;
-    if (event->penY >= 80 && event->penY <= 94) {
+    if (event->kind != EventPenUp || !PauseChoiceArmed) return EndWithUpdate;
+    PauseChoiceArmed = 0;
+    if (OnChoice(event, CONTINUE_TOP)) {
         Pause = PauseOff;
-        DrawCentred(80, "continue", ChoiceColours);
-        _VideoFlip(0, LOGICAL_SIZE, Offscreen);
+        ShowBottomStrip(StripInPlay);
         DrawLevel();
         return EndNow;
     }
-    if (event->penY >= 100 && event->penY <= 114) {
+    if (OnChoice(event, EXIT_TOP)) {
         Pause = PauseOff;
         s.state = MenuStart;
-        DrawCentred(100, "exit", ChoiceColours);
-        _VideoFlip(0, LOGICAL_SIZE, Offscreen);
         return EndNow;
     }
+    return EndWithUpdate;
+}
+
+// Before the first frame the board shows the cars the depots release first;
+// a release anywhere, on the board or the strips, starts the level, so the tap
+// switches nothing and the frames from it are the level's from its start.
+static HandlerEnd ReadyStep(EventRecord *event, int drawnAfresh) {
+    if (drawnAfresh) {
+        DrawWaitingCars();
+        ShowBottomStrip(StripTapToStart);
+        return EndNow;
+    }
+    if (event->kind != EventPenUp) return EndNow;
+    Pause = PauseOff;
+    ShowBottomStrip(StripInPlay);
+    DrawLevel();
     return EndWithUpdate;
 }
 
@@ -165,6 +194,7 @@ HandlerEnd FrmMainPlaying(EventRecord *event) {
         DrawLevel();
         drawnAfresh = 1;
     }
+    if (Pause == PauseReady) return ReadyStep(event, drawnAfresh);
     if (Pause != PauseOff) return PauseStep(event);
     if (drawnAfresh) return EndWithUpdate;   // play starts with the next event
     FrmMainPlayFrame(event);

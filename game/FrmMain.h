@@ -11,9 +11,13 @@ struct SampleRecord;
 extern WindowRecord *Offscreen;
 extern BitmapRecord *TBmp;
 extern int32_t Pause;
+// A press on the strip while the pause waits (or a key standing for one): the
+// release may choose. The release of the press that opened the pause never does.
+extern int32_t PauseChoiceArmed;
 // Pause values: running, waiting for a choice, overlay just drawn (its opening
-// event is swallowed), the help up, asked with no window.
-enum { PauseOff = 0, PauseWaiting = 1, PauseDrawn = 2, PauseHelp = 3, PauseNoWindow = -1 };
+// event is swallowed), the help up, asked with no window; and a level drawn
+// before its first frame, waiting for the tap that starts it.
+enum { PauseOff = 0, PauseWaiting = 1, PauseDrawn = 2, PauseHelp = 3, PauseNoWindow = -1, PauseReady = 5 };
 extern uint32_t ticksPerSecond_20;
 extern uint32_t lastTime;
 extern uint32_t timeWait;
@@ -53,6 +57,10 @@ typedef HandlerEnd (*StateHandler)(EventRecord *event);
 // ---- play -------------------------------------------------------------------
 // The level selected in the current pack, or null when there is none to play.
 const uint8_t *SelectedLevelData(void);
+// The score as the level began, for its summary.
+extern uint16_t ScoreBeforeLevel;
+// Works it out again for a level restored in play.
+void FrmMainRestoreScoreBefore(void);
 HandlerEnd FrmMainLevelStart(EventRecord *event);
 HandlerEnd FrmMainPlaying(EventRecord *event);
 // One frame of play: the step of the rules, its drawing and sounds, then the pacing.
@@ -85,6 +93,8 @@ void DrawLevelPreview(const uint8_t *level, int32_t x, int32_t y);
 // A picture that failed to load is skipped.
 void DrawPicture(BitmapRecord *bitmap, int32_t x, int32_t y);
 void DrawLevel(void);
+// Each depot's first car standing on it, for the moment before the first frame.
+void DrawWaitingCars(void);
 void DrawScore(void);
 void DrawInt(uint32_t value, int32_t x, int32_t y);
 void DrawTimeBar(uint32_t width);

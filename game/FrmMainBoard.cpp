@@ -79,6 +79,17 @@ void DrawLevel(void) {
     _VideoFlip(0, LOGICAL_SIZE, Offscreen);
 }
 
+void DrawWaitingCars(void) {
+    if (!Offscreen) return;
+    _WinSetDrawWindow(Offscreen);
+    for (int32_t d = 0; d < s.depotCount; d++) {
+        int32_t kind = s.depotKind[d];
+        if (s.wavesLeft[kind] == 0) continue;
+        DrawPicture(Cars[kind * 4 + s.depotDir[d]], CellX(s.depotCol[d]), CellY(s.depotRow[d]));
+    }
+    _VideoFlip(0, LOGICAL_SIZE, Offscreen);
+}
+
 void AddRect(int32_t column, int32_t row) {
     // Cars may drive off the board; there is nothing to redraw there.
     if (column < 0 || column >= BOARD_COLUMNS || row < 0 || row >= BOARD_ROWS) return;

@@ -70,8 +70,8 @@ static void ToggleMute(void) {
     }
 }
 
-// A pen down on "continue" while the pause overlay is up.
-static const struct { int16_t x, y; } Continue = {80, 86};
+// A release on "continue", on the pause's strip.
+static const struct { int16_t x, y; } Continue = {80, 169};
 
 static void PlayKey(EventRecord *event) {
     const uint16_t key = event->keyChar;
@@ -85,7 +85,10 @@ static void PlayKey(EventRecord *event) {
     if (IsHelp(key)) return FrmMainHelp();
     const int paused = Pause != PauseOff;
     if (paused && (IsPause(key) || IsReturn(key))) {
-        if (Pause == PauseWaiting) Tap(event, EventPenDown, Continue.x, Continue.y);
+        if (Pause == PauseReady) return Tap(event, EventPenUp, Continue.x, Continue.y);   // starts the level
+        if (Pause != PauseWaiting) return;
+        PauseChoiceArmed = 1;
+        Tap(event, EventPenUp, Continue.x, Continue.y);
         return;
     }
     if (!paused && !PlatformKey(key)) FrmMainPause();

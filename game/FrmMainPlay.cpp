@@ -32,6 +32,21 @@ const uint8_t *SelectedLevelData(void) {
     return Lvl_[s.pack][level].data;
 }
 
+uint16_t ScoreBeforeLevel;
+
+// A level resumed in play has delivered what its depots released and its board
+// no longer holds.
+void FrmMainRestoreScoreBefore(void) {
+    const uint8_t *level = SelectedLevelData();
+    if (!level || s.state != Playing) return;
+    int32_t released = -s.carCount;
+    for (int32_t d = 0; d < s.depotCount; d++) {
+        int32_t kind = s.depotKind[d];
+        released += level[LEVEL_WAVES + kind] - s.wavesLeft[kind];
+    }
+    ScoreBeforeLevel = uint16_t(s.score - SCORE_PER_CAR * (released > 0 ? released : 0));
+}
+
 HandlerEnd FrmMainLevelStart(EventRecord *) {
     StopSample(0);
     isHighScore = 0;
@@ -46,6 +61,9 @@ HandlerEnd FrmMainLevelStart(EventRecord *) {
     }
     StepLoadLevel(&s, level);
     ShowLevelStarts();
+    ScoreBeforeLevel = s.score;
+    // A resumed level keeps its pause; any other waits for the tap that starts it.
+    if (Pause != PauseNoWindow) Pause = PauseReady;
     FrmMainClose();   // the first frame draws the level afresh
     return EndWithUpdate;
 }

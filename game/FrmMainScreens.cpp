@@ -50,6 +50,7 @@ HandlerEnd FrmMainMenuStart(EventRecord *event) {
     if (ShowTrying()) return FrmEditorTryEnded(event);   // left from the try's pause
     ShowLeave();
     Pause = 0;
+    ShowBottomStrip(StripInPlay);
     UpdateRectNB = 0;
     s.score = 0;
     s.carCount = 0;
@@ -429,25 +430,37 @@ static void CountBonus(void) {
     MarkMilestone();
 }
 
+// A plain ground: the board's lines would run through the figures.
+static void DrawSummaryGround(void) {
+    Bar(20, 40, 120, 80, RGB_Color(16, 24, 48));
+    Bar(20, 40, 120, 1, RGB_Color(77, 106, 158));
+    Bar(20, 119, 120, 1, RGB_Color(77, 106, 158));
+}
+
+static void DrawSummaryLine(int32_t y, const char *label, uint32_t value) {
+    DrawText(25, y, label, NormalColours);
+    DrawInt(value, 110, y);
+}
+
 HandlerEnd FrmMainLevelDone(EventRecord *) {
     if (ShowPractising()) {   // no bonus and no next level: the practice's end
         s.state = GameOver;
         return EndSameEvent;
     }
-    Darker(20, 40, 140, 120);
+    DrawSummaryGround();
     LoadFont(0);
-    DrawCentred(50, "level completed", TitleColours);
+    DrawCentred(46, "level completed", TitleColours);
     LoadFont(1);
-    DrawText(25, 70, "old score:", NormalColours);
-    DrawInt(s.score, 110, 70);
-    DrawText(25, 80, "level bonus:", NormalColours);
-    DrawInt(LevelBonus(), 110, 80);
-    DrawText(25, 90, "time bonus:", NormalColours);
-    DrawInt(TimeBonus(), 110, 90);
+    uint16_t before = ScoreBeforeLevel;
+    DrawSummaryLine(63, "score before:", before);
+    DrawSummaryLine(73, "cars:", uint16_t(s.score - before));
+    DrawSummaryLine(83, "level bonus:", LevelBonus());
+    DrawSummaryLine(93, "time bonus:", TimeBonus());
     CountBonus();
-    DrawText(25, 105, "total:", NormalColours);
-    DrawInt(s.score, 110, 105);
-    FlipBoardBand();
+    DrawSummaryLine(106, "total:", s.score);
+    DrawScore();   // the top bar's score is the total too
+    FlipScreen();
+    ShowBottomStrip(StripTapToContinue);
     return EndSameEvent;
 }
 
@@ -483,6 +496,7 @@ void FrmMainSettleStop(void) {
 
 HandlerEnd FrmMainPackDoneStart(EventRecord *) {
     Pause = 0;
+    ShowBottomStrip(StripInPlay);
     UpdateRectNB = 0;
     if (!Offscreen) Offscreen = _CreateOffScreen();
     TBmp = BmpCreateFromGifRsc(RscType("back"), 1);

@@ -84,7 +84,7 @@ static int WaitsForInput(void) {
     case LevelDoneWait:
     case PackDoneWait:
     case EditorInput: return 1;
-    case Playing: return Pause == PauseWaiting || Pause == PauseHelp;
+    case Playing: return Pause == PauseWaiting || Pause == PauseHelp || (Pause == PauseReady && Offscreen);
     default: return 0;
     }
 }

@@ -166,6 +166,13 @@ void SayLine(const char *format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void FatalError(const char *format, ...)
     __attribute__((format(printf, 1, 2)));
 
+// ---- the strips ------------------------------------------------------------------
+// The bottom strip's pictures ('back' ids): what a tap there does now.
+enum { StripInPlay = 2, StripTapToStart = 4, StripTapToContinue = 5, StripPauseChoices = 6 };
+// Paints the bottom strip from its picture and shows it; nothing when it is shown
+// already, or when the archive lacks the picture.
+void ShowBottomStrip(uint16_t pictureId);
+
 // ---- windows and bitmaps ----------------------------------------------------
 // One heap block: this header, then the pixel area (plain pixels or runs).
 struct BitmapRecord {

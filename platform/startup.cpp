@@ -28,10 +28,11 @@ void SetProgramDirectories(const char *executablePath) {
     ChooseSaveDirectory("");
 }
 
-// A picture wider or taller than its strip is cut to it, row by row.
-static void PaintStrip(uint16_t id, int32_t firstRow, int32_t rows) {
+// A picture wider or taller than its strip is cut to it, row by row. 0 when
+// the archive lacks it.
+static int PaintStrip(uint16_t id, int32_t firstRow, int32_t rows) {
     BitmapRecord *picture = BmpCreateFromGifRsc(RscType("back"), id);
-    if (!picture) return;
+    if (!picture) return 0;
     int32_t width = picture->width < DEVICE_WIDTH ? int32_t(picture->width) : int32_t(DEVICE_WIDTH);
     int32_t height = picture->height < rows ? picture->height : rows;
     const uint16_t *from = _BmpGetBits(picture);
@@ -39,10 +40,21 @@ static void PaintStrip(uint16_t id, int32_t firstRow, int32_t rows) {
         memcpy(rVIDEO_BASE + (firstRow + row) * DEVICE_WIDTH, from + row * picture->width,
                size_t(width) * 2);
     _BmpDelete(picture);
-    DeviceUpdateRect(0, 0, DEVICE_WIDTH, DEVICE_HEIGHT);
+    return 1;
 }
 
+static uint16_t shownBottomStrip;
+
 void PaintStrips(void) {
-    PaintStrip(2, BOTTOM_STRIP_ROW, DEVICE_HEIGHT - BOTTOM_STRIP_ROW);
-    PaintStrip(3, 0, TOP_STRIP_ROWS);
+    shownBottomStrip = StripInPlay;
+    int painted = PaintStrip(StripInPlay, BOTTOM_STRIP_ROW, DEVICE_HEIGHT - BOTTOM_STRIP_ROW);
+    painted |= PaintStrip(3, 0, TOP_STRIP_ROWS);
+    if (painted) DeviceUpdateRect(0, 0, DEVICE_WIDTH, DEVICE_HEIGHT);
+}
+
+void ShowBottomStrip(uint16_t pictureId) {
+    if (pictureId == shownBottomStrip || !rVIDEO_BASE) return;
+    shownBottomStrip = pictureId;
+    if (PaintStrip(pictureId, BOTTOM_STRIP_ROW, DEVICE_HEIGHT - BOTTOM_STRIP_ROW))
+        DeviceUpdateRect(0, BOTTOM_STRIP_ROW, DEVICE_WIDTH, DEVICE_HEIGHT - BOTTOM_STRIP_ROW);
 }

@@ -206,15 +206,21 @@ void Bar(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t colour) {
     }
 }
 
-void Darker(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+static uint16_t Halved(uint16_t pixel) { return uint16_t((pixel >> 1) & 0x7BEF); }
+// A quarter off each channel: the quarter never borrows from the next.
+static uint16_t LessAQuarter(uint16_t pixel) { return uint16_t(pixel - ((pixel >> 2) & 0x39E7)); }
+
+static void Shade(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint16_t (*shade)(uint16_t)) {
     int32_t left = ScaleUp(x1), top = ScaleUp(y1), right = ScaleUp(x2), bottom = ScaleUp(y2);
     if (!ClipArea(left, top, right, bottom)) return;
     for (int32_t row = top; row < bottom; row++) {
         uint16_t *to = draw_base + row * PITCH;
-        for (int32_t column = left; column < right; column++)
-            to[column] = uint16_t((to[column] >> 1) & 0x7BEF);
+        for (int32_t column = left; column < right; column++) to[column] = shade(to[column]);
     }
 }
+
+void Darker(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { Shade(x1, y1, x2, y2, Halved); }
+void Dim(int32_t x1, int32_t y1, int32_t x2, int32_t y2) { Shade(x1, y1, x2, y2, LessAQuarter); }
 
 // Distances are taken between pixel centres, doubled, so the centre of an even
 // square falls between pixels and the ring stays round.

@@ -44,6 +44,8 @@ void Darker(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // A ring centred in the logical square (x, y) of side size and cut to it: its
 // outer radius and its thickness in device pixels.
 void Ring(int32_t x, int32_t y, int32_t size, int32_t radius, int32_t thickness, uint32_t colour);
+// Three quarters of the light, for a board that must stay readable.
+void Dim(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 
 // ---- bitmap fonts -----------------------------------------------------------
 extern LockedResource Fonts[2];   // the two font resources, locked by the resource loading

@@ -28,6 +28,7 @@ TEST_F(RealWindow, APlayersSession) {
     ASSERT_NE(firstLevel, nullptr) << "no first level in the archive";
     int crossing = FindCell(firstLevel + 4, {CrossingOpenH, CrossingOpenV});
     int code = crossing >= 0 ? firstLevel[4 + crossing] : 0;
+    const std::vector<uint8_t> board(firstLevel + 4, firstLevel + 4 + BOARD_CELLS);
     Free(firstLevel);
     ASSERT_GE(crossing, 0) << "the first level has no crossing";
 
@@ -44,31 +45,49 @@ TEST_F(RealWindow, APlayersSession) {
     EXPECT_GE(Match(shot, 0, 264, bottom), 0.99);
     EXPECT_GE(Match(shot, 0, 24, menu), 0.99);
 
-    // "play!": the first level's board, the crossing as the level starts it.
+    // "play!": the first level's board, the crossing as the level starts it,
+    // standing ready: the board and the clock stand still until the first tap.
     const Expected bar = TopBarPicture();
     Tap(DeviceX(80), DeviceY(125));
     shot = ScreenWhen(dir, [&](const Shot &seen) {
-        return Match(seen, 0, 24, bar) >= 0.99 && CellMatch(seen, crossing, code) >= 0.9;
+        return Match(seen, 0, 24, bar) >= 0.99 && CellMatch(seen, crossing, code) >= 0.9 &&
+               StripMatch(seen, StripTapToStart) >= 0.99;
     });
     EXPECT_GE(Match(shot, 0, 24, bar), 0.99);
     ExpectCell(shot, crossing, code, 0.9);
+    const std::string boardAndClock = "240x240+0+24";
+    const Shot ready = Screenshot(dir, boardAndClock);
+    EXPECT_FALSE(WaitUntil([&] { return Screenshot(dir, boardAndClock).rgb != ready.rgb; }, std::chrono::seconds(2)))
+        << "the level moved before its first tap";
+    // The first tap, on the crossing itself, starts the level and switches nothing.
+    const int crossingX = 24 * (crossing % 10) + 12, crossingY = 48 + 24 * (crossing / 10) + 12;
+    Tap(crossingX, crossingY);
+    shot = ScreenWhen(dir, [&](const Shot &seen) { return StripMatch(seen, StripInPlay) >= 0.99; });
+    EXPECT_GE(StripMatch(shot, StripInPlay), 0.99) << "the first tap starts the level";
+    ExpectCell(shot, crossing, code, 0.9);
 
-    // A tap on the crossing switches it.
+    // The next tap on the crossing switches it.
     int switched = code == CrossingOpenH ? CrossingOpenV : CrossingOpenH;
-    Tap(24 * (crossing % 10) + 12, 48 + 24 * (crossing / 10) + 12);
+    Tap(crossingX, crossingY);
     shot = ScreenWhen(dir, [&](const Shot &seen) { return CellMatch(seen, crossing, switched) >= 0.9; });
     ExpectCell(shot, crossing, switched, 0.9);
 
-    // The bottom strip pauses: the pause picture over the darkened board.
+    // The bottom strip pauses: its choices on the strip, every cell of the
+    // board in sight under a light dimming.
     Tap(120, 300);
-    Expected title = OnlyInk(Picture("imag", 2));
-    auto titleMatch = [&](const Shot &seen) { return Match(seen, DeviceX(47) - 1, DeviceY(45) - 1, title); };
-    shot = ScreenWhen(dir, [&](const Shot &seen) { return titleMatch(seen) >= 0.95; });
-    EXPECT_GE(titleMatch(shot), 0.95);
+    shot = ScreenWhen(dir, [&](const Shot &seen) { return StripMatch(seen, StripPauseChoices) >= 0.99; });
+    EXPECT_GE(StripMatch(shot, StripPauseChoices), 0.99);
+    // A car covers at most two cells; the first level has a few out by now.
+    int dimmedCells = 0;
+    for (int cell = 0; cell < BOARD_CELLS; cell++) {
+        int tile = cell == crossing ? switched : board[size_t(cell)];
+        if (DimmedCellMatch(shot, cell, tile) >= 0.99) dimmedCells++;
+    }
+    EXPECT_GE(dimmedCells, BOARD_CELLS - 12) << "cells whole and dimmed under the pause";
     // "continue" takes it away.
-    Tap(DeviceX(80), DeviceY(86));
-    shot = ScreenWhen(dir, [&](const Shot &seen) { return seen.width > 0 && titleMatch(seen) < 0.5; });
-    EXPECT_LT(titleMatch(shot), 0.5);
+    Tap(ChoiceX, ContinueY);
+    shot = ScreenWhen(dir, [&](const Shot &seen) { return StripMatch(seen, StripInPlay) >= 0.99; });
+    EXPECT_GE(StripMatch(shot, StripInPlay), 0.99);
 
     // Escape ends the program and saves beside it.
     PressKey("Escape");
@@ -81,11 +100,12 @@ TEST_F(RealWindow, APlayersSession) {
     // the crossing as it was left.
     game.Start();
     ASSERT_TRUE(game.WaitForWindow()) << game.Output();
-    shot = ScreenWhen(dir, [&](const Shot &seen) { return titleMatch(seen) >= 0.95; });
-    EXPECT_GE(titleMatch(shot), 0.95) << "paused";
-    Tap(DeviceX(80), DeviceY(86));
+    shot = ScreenWhen(dir, [&](const Shot &seen) { return StripMatch(seen, StripPauseChoices) >= 0.99; });
+    EXPECT_GE(StripMatch(shot, StripPauseChoices), 0.99) << "paused";
+    Tap(ChoiceX, ContinueY);
     shot = ScreenWhen(dir, [&](const Shot &seen) {
-        return CellMatch(seen, crossing, switched) >= 0.8 && Match(seen, 0, 24, bar) >= 0.99;
+        return CellMatch(seen, crossing, switched) >= 0.8 && Match(seen, 0, 24, bar) >= 0.99 &&
+               StripMatch(seen, StripInPlay) >= 0.99;
     });
     ExpectCell(shot, crossing, switched, 0.8);
     EXPECT_GE(Match(shot, 0, 24, bar), 0.99);

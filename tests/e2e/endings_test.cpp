@@ -89,6 +89,7 @@ protected:
             return Match(seen, 0, 24, bar) >= 0.99 && CellMatch(seen, crossing, code) >= 0.9;
         });
         ASSERT_GE(Match(shot, 0, 24, bar), 0.99) << "in play";
+        TapToStart(dir);
         Tap(24 * (crossing % 10) + 12, 48 + 24 * (crossing / 10) + 12);
         shot = ScreenWhen(dir, [&](const Shot &seen) { return CellMatch(seen, crossing, Switched()) >= 0.9; });
         ASSERT_GE(CellMatch(shot, crossing, Switched()), 0.9) << "the crossing switched";
@@ -107,8 +108,7 @@ protected:
     void StartAgainPaused(bool still) {
         game.Start();
         ASSERT_TRUE(game.WaitForWindow()) << game.Output();
-        const Expected title = OnlyInk(Picture("imag", 2));
-        auto paused = [&](const Shot &seen) { return Match(seen, DeviceX(47) - 1, DeviceY(45) - 1, title) >= 0.95; };
+        auto paused = [&](const Shot &seen) { return StripMatch(seen, StripPauseChoices) >= 0.99; };
         Shot shot = ScreenWhen(dir, paused);
         ASSERT_TRUE(paused(shot)) << "comes back paused";
         if (!still) return;
@@ -116,7 +116,7 @@ protected:
         const Shot before = Screenshot(dir, board);
         EXPECT_FALSE(WaitUntil([&] { return Screenshot(dir, board).rgb != before.rgb; }, std::chrono::seconds(2)))
             << "the board moved while paused";
-        Tap(DeviceX(80), DeviceY(86));   // "continue"
+        Tap(ChoiceX, ContinueY);   // "continue"
         EXPECT_TRUE(WaitUntil([&] { return Screenshot(dir, board).rgb != before.rgb; }, StepLimit))
             << "\"continue\" goes on";
     }

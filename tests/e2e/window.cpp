@@ -197,13 +197,36 @@ int FindCell(const uint8_t *level, std::initializer_list<int> codes) {
 
 // The cell as the board shows it with this tile code on it.
 static Expected Cell(int cell, int code) {
-    Expected board = Picture("back", 0);
     int x = 24 * (cell % 10), y = 24 * (cell / 10);
+    if (code == TileEmpty) return Picture("back", 0, x, y, 24, 24);
+    Expected board = Picture("back", 0);
     return OverBoard(TilePicture(code), board, x, y);
 }
 
 double CellMatch(const Shot &shot, int cell, int code, const Placement &at) {
     return Match(shot, 24 * (cell % 10), 48 + 24 * (cell / 10), Cell(cell, code), at);
+}
+
+// A quarter off each channel, as the pause dims the board.
+static Expected Dimmed(Expected picture) {
+    for (uint16_t &pixel : picture.pixels) pixel = uint16_t(pixel - ((pixel >> 2) & 0x39E7));
+    return picture;
+}
+
+double DimmedCellMatch(const Shot &shot, int cell, int code, const Placement &at) {
+    return Match(shot, 24 * (cell % 10), 48 + 24 * (cell / 10), Dimmed(Cell(cell, code)), at);
+}
+
+double StripMatch(const Shot &shot, uint16_t strip, const Placement &at) {
+    return Match(shot, 0, BOTTOM_STRIP_ROW, Picture("back", strip), at);
+}
+
+void TapToStart(const TempDir &dir) {
+    Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return StripMatch(seen, StripTapToStart) >= 0.99; });
+    EXPECT_GE(StripMatch(shot, StripTapToStart), 0.99) << "the level stands ready";
+    Tap(ChoiceX, 300);
+    shot = ScreenWhen(dir, [&](const Shot &seen) { return StripMatch(seen, StripInPlay) >= 0.99; });
+    EXPECT_GE(StripMatch(shot, StripInPlay), 0.99) << "the level is in play";
 }
 
 Expected MenuPicture() { return Picture("back", 1, 0, 0, 240, 80); }

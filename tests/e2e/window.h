@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SDLinterface.h"
 #include "support/process.h"
 #include "support/support.h"
 #include "support/xsession.h"
@@ -55,9 +56,16 @@ Expected OnlyInk(Expected picture);   // the pixels a transparent drawing writes
 Expected MenuPicture();
 Expected TopBarPicture();
 
+// The bottom strip's picture (a 'back' id of the strips) where the screen shows it.
+double StripMatch(const Shot &shot, uint16_t strip, const Placement &at = {});
+// The pause's two choices on the bottom strip: device centres.
+enum { ChoiceX = 120, ContinueY = 278, ExitY = 305 };
+
 // The first cell of a level whose tile is one of the codes; -1 when none is.
 int FindCell(const uint8_t *level, std::initializer_list<int> codes);
 double CellMatch(const Shot &shot, int cell, int code, const Placement &at = {});
+// The same with every pixel dimmed as the pause dims the board.
+double DimmedCellMatch(const Shot &shot, int cell, int code, const Placement &at = {});
 void ExpectCell(const Shot &shot, int cell, int code, double atLeast, const Placement &at = {});
 
 // ---- the program ------------------------------------------------------------------------
@@ -100,6 +108,10 @@ Shot Screenshot(const TempDir &dir, const std::string &area = "240x320+0+0");
 // does not in time, for the checks to tell what is wrong.
 Shot ScreenWhen(const TempDir &dir, const std::function<bool(const Shot &)> &shown,
                 const std::string &area = "240x320+0+0");
+
+// Waits for a level to stand ready for its first tap and gives that tap, on the
+// bottom strip; returns once the strip says the level is in play.
+void TapToStart(const TempDir &dir);
 
 // Device centre of a logical point.
 int DeviceX(int logicalX);

@@ -91,6 +91,15 @@ Rgb TileColour(int id) {
     return Rgb{uint8_t(8 * (id % 32)), uint8_t(4 * (id / 2)), 200};
 }
 
+Rgb StripColour(int strip) { return Rgb{uint8_t(40 * strip), 0, 128}; }
+
+int ShownStrip(void) {
+    const uint16_t pixel = HeadlessScreen()[(BOTTOM_STRIP_ROW + 28) * DEVICE_WIDTH + 120];
+    for (int strip : {StripInPlay, StripTapToStart, StripTapToContinue, StripPauseChoices})
+        if (pixel == To565(StripColour(strip))) return strip;
+    return -1;
+}
+
 Rgb CarColour(int kind) { return Rgb{uint8_t(64 * kind), 255, 0}; }
 
 std::vector<ArchiveEntry> PictureEntries(void) {
@@ -105,6 +114,8 @@ std::vector<ArchiveEntry> PictureEntries(void) {
         entries.push_back({"cars", uint16_t(kind), MakeGif(24, 24, CarColour(kind), KeyColour, 0, 23)});
     entries.push_back({"back", 0, MakeGif(240, 216, BoardColour, BoardColour)});
     entries.push_back({"back", 1, MakeGif(240, 240, {0, 0, 255}, {0, 0, 255})});
+    for (int strip : {StripInPlay, StripTapToStart, StripTapToContinue, StripPauseChoices})
+        entries.push_back({"back", uint16_t(strip), MakeGif(240, 56, StripColour(strip))});
     entries.push_back({"font", 0, MakeCodeFont()});
     entries.push_back({"font", 1, MakeCodeFont()});
     return entries;
@@ -181,7 +192,14 @@ void GameTest::StartSelectedLevel(void) {
     ASSERT_EQ(s.state, LevelStart);
     Idle();   // loads the level
     ASSERT_EQ(s.state, Playing);
-    Idle();   // first frame draws the board
+    Idle();   // draws the board, which waits for a tap
+    TapToStart();
+}
+
+void GameTest::TapToStart(void) {
+    ASSERT_EQ(Pause, PauseReady);
+    Tap(80, 180);   // the bottom strip
+    ASSERT_EQ(Pause, PauseOff);
 }
 
 uint16_t GameTest::ScreenPixel(int x, int y) const {

@@ -41,6 +41,9 @@ int CentredX(const std::string &text);
 // Body colours of the pictures, by resource.
 Rgb TileColour(int tileId);   // 'bg__' id
 Rgb CarColour(int kind);
+Rgb StripColour(int strip);   // a bottom strip's picture, by its 'back' id
+// The bottom strip's picture on the screen (StripInPlay...), -1 for none of them.
+int ShownStrip(void);
 constexpr Rgb ExplosionColour = {255, 255, 0};
 constexpr Rgb BoardColour = {0, 128, 0};
 
@@ -70,6 +73,8 @@ protected:
 
     // Runs from the menu into the first frame of play of the selected level.
     void StartSelectedLevel(void);
+    // The tap on the bottom strip that starts a level standing ready.
+    void TapToStart(void);
 
     // The pixel at a logical point, on the display and in the off-screen window.
     uint16_t ScreenPixel(int x, int y) const;

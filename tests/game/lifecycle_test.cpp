@@ -22,41 +22,92 @@ protected:
     static Step InMenuTapPlay() {
         return {[] { return s.state == MenuInput; }, [] { HeadlessTap(80, 125); }};
     }
-    // Every car's picture shows at its place, as drawn or dimmed by an overlay.
+    // Every car's picture shows at its place, as drawn or dimmed by the pause.
     bool CarsShown() const {
         for (int32_t car = 0; car < s.carCount; car++) {
             const uint16_t colour = To565(CarColour(s.carKind[car]));
             const uint16_t pixel = ScreenPixel(s.carX[car] + CELL_SIZE / 2, s.carY[car] + TOP_BAR_HEIGHT + CELL_SIZE / 2);
-            if (pixel != colour && pixel != ((colour >> 1) & 0x7BEF)) return false;
+            if (pixel != colour && pixel != uint16_t(colour - ((colour >> 2) & 0x39E7))) return false;
         }
         return true;
     }
+    // The level drawn and standing ready: the bottom strip starts it.
+    static Step InReadyTapStart() {
+        return {[] { return s.state == Playing && Offscreen && Pause == PauseReady; }, [] { HeadlessTap(80, 180); }};
+    }
+    // "continue" and "exit" on the pause's strip: a press and its release.
+    static void TapContinue() { HeadlessTap(80, 169); }
+    static void TapExit() { HeadlessTap(80, 187); }
 };
 
 TEST_F(LifecycleTest, ALevelPlayedFromTheMenuToItsSummary) {
-    PrepareWith({LevelBytes(Ring())});
-    std::string summary[4];
+    PrepareWith({LevelBytes(Ring()), LevelBytes(Ring())});
+    const std::vector<std::string> labels = {"score before:", "cars:", "level bonus:", "time bonus:", "total:"};
+    const int rows[5] = {63, 73, 83, 93, 106};
+    std::vector<std::string> readLabels, figures;
+    std::string topScore;
+    int strip = -1, nextStrip = -1;
     int32_t timeLeft = -1;
-    RunScript({InMenuTapPlay(),
-               {[] { return s.state == Playing && s.carCount == 1 && s.carX[0] == 32; },
-                [] { PenDownAt(3 * 16 + 8, 16 + 8); }},
+    auto summary = [&] {
+        timeLeft = s.timeLeft;
+        for (int i = 0; i < 5; i++) {
+            readLabels.push_back(ReadText(Display(), 25, rows[i], labels[size_t(i)].size(), NormalColours));
+            figures.push_back(ReadText(Display(), 110, rows[i], 5, NormalColours));
+        }
+        topScore = ReadText(Display(), 132, 4, 5, NormalColours);
+        strip = ShownStrip();
+    };
+    const Step deliverBoth = {[] { return s.state == Playing && Pause == PauseOff && s.carCount == 1 && s.carX[0] == 32; },
+                              [] { PenDownAt(3 * 16 + 8, 16 + 8); }};
+    RunScript({InMenuTapPlay(), InReadyTapStart(), deliverBoth,
                {[] { return s.state == LevelDoneWait; },
                 [&] {
-                    timeLeft = s.timeLeft;
-                    const int rows[4] = {70, 80, 90, 105};
-                    for (int i = 0; i < 4; i++) summary[i] = ReadText(Display(), 110, rows[i], 5, NormalColours);
+                    summary();
                     HeadlessTap(80, 80);
                 }},
-               {[] { return s.state == Playing && Level[0] == 1; }, HeadlessQuit}});
+               {[] { return s.state == Playing && Level[0] == 1 && Offscreen && Pause == PauseReady; },
+                [&] {
+                    nextStrip = ShownStrip();
+                    HeadlessQuit();
+                }}});
     char timeBonus[16], total[16];
     snprintf(timeBonus, sizeof timeBonus, "%05d", timeLeft / 10);
     snprintf(total, sizeof total, "%05d", 10 + 100 + timeLeft / 10);
-    EXPECT_EQ(summary[0], "00010") << "old score: two cars delivered";
-    EXPECT_EQ(summary[1], "00100") << "level bonus of the first level";
-    EXPECT_EQ(summary[2], timeBonus);
-    EXPECT_EQ(summary[3], total);
+    EXPECT_EQ(readLabels, labels);
+    const std::vector<std::string> expected = {"00000", "00010", "00100", timeBonus, total};
+    EXPECT_EQ(figures, expected) << "before the level, two cars, the first level's bonus, the time, the total";
+    EXPECT_EQ(topScore, total) << "the top bar counts the bonuses at once";
+    EXPECT_EQ(strip, StripTapToContinue);
+    EXPECT_EQ(nextStrip, StripTapToStart) << "the next level stands ready";
     EXPECT_EQ(Level[0], 1) << "the next level is selected";
     EXPECT_EQ(maxLevel[0], 1) << "and unlocked";
+}
+
+// The next level's summary starts from the total of the one before.
+TEST_F(LifecycleTest, TheScoreBeforeALevelIsTheTotalOfTheOneBefore) {
+    PrepareWith({LevelBytes(Ring())});
+    std::vector<std::string> totals, befores;
+    auto readSummary = [&] {
+        befores.push_back(ReadText(Display(), 110, 63, 5, NormalColours));
+        totals.push_back(ReadText(Display(), 110, 106, 5, NormalColours));
+    };
+    const Step deliverBoth = {[] { return s.state == Playing && Pause == PauseOff && s.carCount == 1 && s.carX[0] == 32; },
+                              [] { PenDownAt(3 * 16 + 8, 16 + 8); }};
+    RunScript({InMenuTapPlay(), InReadyTapStart(), deliverBoth,
+               {[] { return s.state == LevelDoneWait; },
+                [&] {
+                    readSummary();
+                    HeadlessTap(80, 80);
+                }},
+               InReadyTapStart(), deliverBoth,
+               {[] { return s.state == LevelDoneWait; },
+                [&] {
+                    readSummary();
+                    HeadlessQuit();
+                }}});
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_EQ(befores[0], "00000");
+    EXPECT_EQ(befores[1], totals[0]);
 }
 
 TEST_F(LifecycleTest, PauseStopsTheClockAndItsChoicesWork) {
@@ -64,7 +115,8 @@ TEST_F(LifecycleTest, PauseStopsTheClockAndItsChoicesWork) {
     int32_t paused = 0, strip = 0;
     int waitsPaused = 0;
     std::string overlay;
-    RunScript({InMenuTapPlay(),
+    int pausedStrip = -1;
+    RunScript({InMenuTapPlay(), InReadyTapStart(),
                {[] { return s.state == Playing && Offscreen && s.timeLeft < 390; },
                 [&] {
                     paused = s.timeLeft;
@@ -72,12 +124,13 @@ TEST_F(LifecycleTest, PauseStopsTheClockAndItsChoicesWork) {
                 }},
                {[] { return Pause == 1; },
                 [&] {
-                    overlay = ReadText(Display(), CentredX("continue"), 80, 8, TitleColours);
+                    pausedStrip = ShownStrip();
                     waitsPaused = ScriptWaits();
                     HeadlessKeyDown(273);   // a key while paused changes nothing
+                    PenDownAt(80, 85);      // nor a tap on the board
                 }},
                {[&] { return Pause == 1 && ScriptWaits() > waitsPaused + 5 && s.timeLeft == paused; },
-                [] { PenDownAt(80, 85); }},   // "continue"
+                TapContinue},
                {[] { return Pause == 0; },
                 [] {
                     for (int key : {11, 12, 0x0505}) HeadlessKeyDown(key);   // the platform's own keys
@@ -85,11 +138,40 @@ TEST_F(LifecycleTest, PauseStopsTheClockAndItsChoicesWork) {
                {[&] { return Pause == 0 && s.timeLeft < paused - 5; },
                 [&] {
                     strip = s.timeLeft;
-                    HeadlessPenDown(100, 10);   // the top strip
+                    HeadlessTap(80, 187);   // the bottom strip, where "exit" will be: only pauses
                 }},
-               {[&] { return Pause == 1 && s.timeLeft == strip; }, [] { PenDownAt(80, 105); }},   // "exit"
+               {[&] { return Pause == 1 && s.timeLeft == strip; }, TapExit},
                {[] { return s.state == MenuInput; }, HeadlessQuit}});
-    EXPECT_EQ(overlay, "continue");
+    EXPECT_EQ(pausedStrip, StripPauseChoices);
+    EXPECT_EQ(ShownStrip(), StripInPlay) << "the menu's strip";
+}
+
+// Paused, every cell of the board stays in sight, a quarter darker.
+TEST_F(LifecycleTest, ThePauseDimsTheBoardAndHidesNothing) {
+    PrepareWith({LevelBytes(Ring())});
+    std::vector<uint16_t> running, paused;
+    auto board = [] {
+        return std::vector<uint16_t>(Display() + ScaleUp(TOP_BAR_HEIGHT) * DEVICE_WIDTH,
+                                     Display() + ScaleUp(LOGICAL_SIZE) * DEVICE_WIDTH);
+    };
+    RunScript({InMenuTapPlay(), InReadyTapStart(),
+               {[] { return s.state == Playing && Pause == PauseOff && s.timeLeft < 390; },
+                [&] {
+                    running = board();
+                    FrmMainPause();   // at once, before another frame
+                }},
+               {[] { return Pause == 1; },
+                [&] {
+                    paused = board();
+                    HeadlessQuit();
+                }}});
+    ASSERT_EQ(paused.size(), running.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < running.size(); i++) {
+        const uint16_t p = running[i], expected = uint16_t(p - ((p >> 2) & 0x39E7));
+        if (paused[i] != expected) differ++;
+    }
+    EXPECT_EQ(differ, 0u) << "pixels that differ other than by the dimming";
 }
 
 // Where nothing moves until a tap, the game waits with no deadline; it tells the
@@ -108,6 +190,13 @@ TEST_F(LifecycleTest, TheGameWaitsForEverOnlyWhereNothingMovesAndNotesItsActivit
                     note();
                     HeadlessTap(80, 125);
                 }},
+               {[] { return s.state == Playing && Offscreen && Pause == PauseReady; },
+                [&] { waitsPaused = ScriptWaits(); }},
+               {[&] { return ScriptWaits() > waitsPaused + 3; },
+                [&] {
+                    note();
+                    HeadlessTap(80, 180);   // starts the level
+                }},
                {[] { return s.state == Playing && Offscreen && s.timeLeft < 390; },
                 [&] {
                     note();
@@ -117,20 +206,21 @@ TEST_F(LifecycleTest, TheGameWaitsForEverOnlyWhereNothingMovesAndNotesItsActivit
                {[&] { return ScriptWaits() > waitsPaused + 3; },
                 [&] {
                     note();
-                    PenDownAt(80, 85);   // "continue"
+                    TapContinue();
                 }},
                {[] { return Pause == 0 && s.timeLeft < 380; },
                 [&] {
                     note();
                     HeadlessPenDown(100, 10);   // the top strip pauses
                 }},
-               {[] { return Pause == 1; }, [] { PenDownAt(80, 105); }},   // "exit"
+               {[] { return Pause == 1; }, TapExit},
                {[] { return s.state == MenuInput; },
                 [&] {
                     note();
                     HeadlessQuit();
                 }}});
     const std::vector<Seen> expected = {{ActivityMenu, DEVICE_WAIT_FOREVER},
+                                        {ActivityLevel, DEVICE_WAIT_FOREVER},
                                         {ActivityPlaying, 0},
                                         {ActivityLevel, DEVICE_WAIT_FOREVER},
                                         {ActivityPlaying, 0},
@@ -142,24 +232,27 @@ TEST_F(LifecycleTest, TheGameWaitsForEverOnlyWhereNothingMovesAndNotesItsActivit
     }
 }
 
-// The key comes while the level's first frame has not drawn the board yet.
-TEST_F(LifecycleTest, APauseAskedBeforeTheBoardIsDrawnOpensOnTheNextFrame) {
+// A key, or a focus lost, before the board is drawn: the level stands ready
+// all the same, and no frame is played until the tap that starts it.
+TEST_F(LifecycleTest, AKeyBeforeTheBoardIsDrawnLeavesTheLevelStandingReady) {
     PrepareWith({LevelBytes(Ring())});
-    int32_t asked = -1;
-    std::string overlay;
+    int32_t asked = -1, waits = 0;
+    int strip = -1;
     RunScript({InMenuTapPlay(),
                {[] { return s.state == Playing && !Offscreen; },
                 [&] {
                     asked = s.timeLeft;
                     HeadlessKeyDown('p');
                 }},
-               {[] { return Pause == 1; },
+               {[] { return Offscreen && Pause == PauseReady; }, [&] { waits = ScriptWaits(); }},
+               {[&] { return ScriptWaits() > waits + 3; },
                 [&] {
-                    overlay = ReadText(Display(), CentredX("continue"), 80, 8, TitleColours);
-                    HeadlessQuit();
-                }}});
-    EXPECT_EQ(overlay, "continue");
-    EXPECT_EQ(s.timeLeft, asked) << "no frame was played";
+                    EXPECT_EQ(s.timeLeft, asked) << "no frame was played";
+                    strip = ShownStrip();
+                    HeadlessTap(80, 180);
+                }},
+               {[&] { return Pause == PauseOff && s.timeLeft < asked; }, HeadlessQuit}});
+    EXPECT_EQ(strip, StripTapToStart);
 }
 
 // Stopped in play or on a level's summary, the next start comes back in play
@@ -173,9 +266,11 @@ TEST_F(LifecycleTest, AResumedLevelComesBackPausedUnderItsOverlay) {
         uint16_t level;
         bool carsOut;
     } cases[] = {
-        {"stopped in play", {InMenuTapPlay(), {[] { return s.state == Playing && s.timeLeft < 390; }, HeadlessQuit}}, 0, true},
+        {"stopped in play",
+         {InMenuTapPlay(), InReadyTapStart(), {[] { return s.state == Playing && s.timeLeft < 390; }, HeadlessQuit}},
+         0, true},
         {"stopped on the summary",
-         {InMenuTapPlay(), deliverBoth, {[] { return s.state == LevelDoneWait; }, HeadlessQuit}},
+         {InMenuTapPlay(), InReadyTapStart(), deliverBoth, {[] { return s.state == LevelDoneWait; }, HeadlessQuit}},
          1, false},
     };
     for (const auto &c : cases) {
@@ -185,14 +280,14 @@ TEST_F(LifecycleTest, AResumedLevelComesBackPausedUnderItsOverlay) {
         RunScript(c.stop);
         PrepareWith({LevelBytes(Ring())});
         int32_t clock = -1;
-        std::string overlay;
+        int strip = -1;
         std::vector<uint16_t> board;
         bool carsShown = false;
         auto boardNow = [] { return std::vector<uint16_t>(Display(), Display() + LOGICAL_SIZE * DEVICE_WIDTH * 3 / 2); };
         RunScript({{[] { return s.state == Playing && Pause == 1; },
                     [&] {
                         clock = s.timeLeft;
-                        overlay = ReadText(Display(), CentredX("continue"), 80, 8, TitleColours);
+                        strip = ShownStrip();
                         board = boardNow();
                         EXPECT_EQ(s.carCount > 0, c.carsOut);
                         carsShown = CarsShown();
@@ -201,10 +296,10 @@ TEST_F(LifecycleTest, AResumedLevelComesBackPausedUnderItsOverlay) {
                     [&] {
                         EXPECT_EQ(s.timeLeft, clock) << "the clock stood still";
                         EXPECT_TRUE(boardNow() == board) << "the screen did not change";
-                        PenDownAt(80, 85);   // "continue"
+                        TapContinue();
                     }},
                    {[&] { return Pause == 0 && s.timeLeft < clock; }, HeadlessQuit}});
-        EXPECT_EQ(overlay, "continue");
+        EXPECT_EQ(strip, StripPauseChoices) << "paused, not standing ready";
         EXPECT_TRUE(carsShown) << "the cars stand on the board under the overlay";
         EXPECT_EQ(Level[0], c.level);
     }
@@ -213,7 +308,7 @@ TEST_F(LifecycleTest, AResumedLevelComesBackPausedUnderItsOverlay) {
 TEST_F(LifecycleTest, AStopDuringPlayRunsOneMoreFrame) {
     PrepareWith({LevelBytes(Ring())});
     int32_t before = 0;
-    RunScript({InMenuTapPlay(), {[] { return s.state == Playing && s.timeLeft < 390; },
+    RunScript({InMenuTapPlay(), InReadyTapStart(), {[] { return s.state == Playing && s.timeLeft < 390; },
                                  [&] {
                                      before = s.timeLeft;
                                      HeadlessQuit();
@@ -224,8 +319,9 @@ TEST_F(LifecycleTest, AStopDuringPlayRunsOneMoreFrame) {
 
 TEST_F(LifecycleTest, OnlyLaunchCodeOneStartsTheGame) {
     PrepareWith({LevelBytes(Ring())});
+    const uint64_t strips = HeadlessRefreshedPixels();   // the platform's own, at its start
     for (uint16_t code : {0, 2, 0x8001}) EXPECT_EQ(PilotMain(code), 0u);
-    EXPECT_EQ(HeadlessRefreshedPixels(), 0u) << "nothing was drawn";
+    EXPECT_EQ(HeadlessRefreshedPixels(), strips) << "nothing was drawn";
     EXPECT_FALSE(FileExists(dir.file("pref0.prf")));
 }
 

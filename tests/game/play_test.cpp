@@ -1,6 +1,7 @@
 // The simulation, played frame by frame through real events: stops at closed
 // crossings, turns, collisions, waves, deliveries, the clock, and what the
 // frame update draws and copies.
+#include <cstring>
 #include <vector>
 
 #include "game/Step.h"
@@ -369,6 +370,34 @@ TEST_F(OutsideLevelTest, AMissingLevelLeadsBackToTheMenu) {
     s.state = LevelStart;
     Idle();
     EXPECT_EQ(s.state, MenuInput);
+}
+
+// A level stands ready until a release on the board or a strip: a press on its
+// crossing switches nothing, and from the release on the frames are the rules'
+// own from the level's load, frame for frame.
+TEST_F(PlayTest, TheLevelStandsReadyAndThenPlaysTheRulesFramesFromItsLoad) {
+    StartWith({LevelBytes(Ring())});
+    Idle();   // MenuStart, MenuDraw
+    Tap(80, 125);
+    Idle(2);   // the level's load, then its ready board
+    ASSERT_EQ(Pause, PauseReady);
+    GameState rules = s;   // as loaded: no frame played
+    for (int i = 0; i < 20; i++) Idle();
+    EXPECT_EQ(StepFramesPlayed(&s), 0) << "the clock stands still";
+    EXPECT_EQ(ShownStrip(), StripTapToStart);
+    EXPECT_EQ(OffscreenPixel(1 * 16 + 4, 16 + 4), To565(CarColour(0))) << "the first car waits on its depot";
+    const int crossing = 3;   // column 3 of row 0, closed
+    PenDown(crossing * 16 + 8, 16 + 8);
+    EXPECT_EQ(Pause, PauseReady) << "a press only";
+    PenUp(crossing * 16 + 8, 16 + 8);
+    ASSERT_EQ(Pause, PauseOff);
+    EXPECT_EQ(s.board[crossing], rules.board[crossing]) << "the starting tap switches nothing";
+    EXPECT_EQ(ShownStrip(), StripInPlay);
+    for (int frame = 1; frame <= 120 && s.state == Playing; frame++) {
+        Idle();
+        StepFrame(&rules, STEP_NO_CELL, STEP_NO_CELL, nullptr);
+        ASSERT_EQ(std::memcmp(&s, &rules, sizeof s), 0) << "frame " << frame;
+    }
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ protected:
     void CrashHeadOn() {
         OpenMenu(HeadOn());
         Tap(80, 125);
-        Idle(2);   // level start, drawing frame
+        Idle(2);   // level start, drawing the ready board
+        TapToStart();
         while (s.state == Playing) Idle();
         ASSERT_EQ(s.state, Crash);
     }
@@ -269,6 +270,7 @@ TEST_F(ScreensTest, TimeOutSaysTimesUp) {
     OpenMenu(level);
     Tap(80, 125);
     Idle(2);
+    TapToStart();
     while (s.state == Playing) Idle();
     EXPECT_EQ(s.state, GameOver);
     Idle();
@@ -280,6 +282,7 @@ TEST_F(ScreensTest, FinishingTheLastLevelShowsTheEndOfThePack) {
     Level[0] = maxLevel[0] = DEFAULT_PACK_LEVELS - 1;
     Tap(80, 125);
     Idle(2);
+    TapToStart();
     while (s.state == Playing) Idle();
     ASSERT_EQ(s.state, LevelDone);
     PenUp(80, 80);   // the summary's pen up

@@ -34,6 +34,7 @@ void Quit() {
 }
 
 void PlayScheduledTap() {
+    if (Pause == PauseReady) return HeadlessTap(80, 180);   // the bottom strip starts the level
     if (!Offscreen || Pause) return;   // the first event of a level only draws it
     if (Level[0] != driver->level) {
         driver->level = Level[0];

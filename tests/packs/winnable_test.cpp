@@ -124,7 +124,10 @@ protected:
         Level[pack] = level;
         s.state = LevelStart;
         Step();   // the level is loaded
-        Step();   // its first frame draws the board
+        Step();   // the board is drawn, standing ready
+        HeadlessTap(80, 180);   // the bottom strip starts it
+        Step();
+        Step();
         Player player;
         const int limit = 40 * 255 + 100;   // longer than any clock
         // One event a frame: a tap is a pen down, and the pen up the next frame.

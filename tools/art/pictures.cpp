@@ -24,6 +24,9 @@ const std::vector<PictureRecipe> &Pictures() {
         {"back", 1, 240, 240, false, DrawTitle},
         {"back", 2, 240, 56, false, DrawBottomStrip},
         {"back", 3, 240, 24, false, DrawTopStrip},
+        {"back", 4, 240, 56, false, DrawStartStrip},
+        {"back", 5, 240, 56, false, DrawContinueStrip},
+        {"back", 6, 240, 56, false, DrawPauseStrip},
     };
     return pictures;
 }

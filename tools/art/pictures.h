@@ -43,5 +43,8 @@ void DrawScoreBox(cairo_t *cr);     // 45 x 24
 void DrawPauseTitle(cairo_t *cr);   // 100 x 40
 void DrawBoardGround(cairo_t *cr);  // 240 x 216
 void DrawTitle(cairo_t *cr);        // 240 x 240
-void DrawBottomStrip(cairo_t *cr);  // 240 x 56
+void DrawBottomStrip(cairo_t *cr);  // 240 x 56, in play
+void DrawStartStrip(cairo_t *cr);   // 240 x 56, before a level's first frame
+void DrawContinueStrip(cairo_t *cr);   // 240 x 56, on the level's summary
+void DrawPauseStrip(cairo_t *cr);   // 240 x 56, the pause's choices
 void DrawTopStrip(cairo_t *cr);     // 240 x 24

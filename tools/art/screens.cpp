@@ -120,8 +120,8 @@ void DrawTopStrip(cairo_t *cr) {
 
 // A tap anywhere on the strip pauses a level in play and does nothing on the
 // other screens: one pause sign, on a roundabout of the road that runs across,
-// and the words to say when it works.
-void DrawBottomStrip(cairo_t *cr) {
+// and the words to say what a tap does now.
+static void DrawBottomStripSaying(cairo_t *cr, const char *hint, uint32_t ink) {
     StripPanel(cr, 240, 56);
     cairo_rectangle(cr, 0, 13, 240, 14);
     Colour(cr, ASPHALT);
@@ -149,11 +149,35 @@ void DrawBottomStrip(cairo_t *cr) {
     cairo_rectangle(cr, 115, 14, 3.5, 12);
     cairo_rectangle(cr, 121.5, 14, 3.5, 12);
     cairo_fill(cr);
-    const char *hint = "in play, tap here to pause";
     double width = TextWidth(cr, hint, 9);
     TextPath(cr, hint, 9, 120 - width / 2, 49);
-    Colour(cr, DIM);
+    Colour(cr, ink);
     cairo_fill(cr);
+}
+
+void DrawBottomStrip(cairo_t *cr) { DrawBottomStripSaying(cr, "in play, tap here to pause", DIM); }
+
+// Before a level's first frame, and on its summary, the words are the one
+// thing a tap does and stand out as the strip's own.
+void DrawStartStrip(cairo_t *cr) { DrawBottomStripSaying(cr, "tap to start", GOLD); }
+void DrawContinueStrip(cairo_t *cr) { DrawBottomStripSaying(cr, "tap to continue", GOLD); }
+
+// The pause's two choices, where the game takes their taps: 178 x 22 pixels
+// each, from rows 3 and 30 of the strip, so the board above stays in sight.
+static void StripButton(cairo_t *cr, const char *label, double top) {
+    RoundedRect(cr, 31.5, top + 0.5, 177, 21, 5);
+    VerticalGradient(cr, top, 0x3A5488, top + 22, 0x1A2848);
+    cairo_fill_preserve(cr);
+    Colour(cr, PANEL_LIGHT);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    OutlinedText(cr, label, 14, 120 - TextWidth(cr, label, 14) / 2, top + 16, GOLD, INK, 2.5);
+}
+
+void DrawPauseStrip(cairo_t *cr) {
+    StripPanel(cr, 240, 56);
+    StripButton(cr, "continue", 3);
+    StripButton(cr, "exit", 30);
 }
 
 void DrawTopBar(cairo_t *cr) {

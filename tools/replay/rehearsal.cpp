@@ -31,6 +31,7 @@ constexpr Point kPackNext = {124, 76};
 constexpr Point kLevelDown = {94, 106};
 constexpr Point kLevelUp = {124, 106};
 constexpr Point kPlay = {80, 128};
+constexpr Point kStartOnStrip = {80, 180};   // below the board: the bottom strip
 
 enum { PagePlay = 0, PageOptions = 2 };
 
@@ -126,8 +127,8 @@ bool Reachable(const Choice &choice, bool unlocking, int *pack) {
 
 MenuStep StepAt(Point point) { return {HeadlessDeviceX(point.x), HeadlessDeviceY(point.y), {}}; }
 
-// From the first menu page to the level started: the options page for another
-// pack (two pages on, past the scores, which never skip it), the level
+// From the first menu page to the level standing ready: the options page for
+// another pack (two pages on, past the scores, which never skip it), the level
 // arrows, "play!".
 std::vector<MenuStep> MenuSteps(int pack, int level) {
     std::vector<MenuStep> steps;
@@ -209,10 +210,7 @@ private:
 
     void InPlay() {
         if (!Offscreen) return;   // the level is drawn on the next event
-        if (!playing_) {
-            playing_ = true;
-            if (!PlayBegins()) return;
-        }
+        if (Pause == PauseReady) return Ready();
         const int played = PlayedFrames();
         if (played > 0) FrameShown(size_t(played));
         if (tapsTaken_ > 0 && played == schedule_[tapsTaken_ - 1].frame + 1) {
@@ -223,6 +221,20 @@ private:
             const TapSight &sight = out_->taps[tapsTaken_++];
             HeadlessPenDown(sight.deviceX, sight.deviceY);
         }
+    }
+
+    // The level stands ready: what "play!" shows, then the strip's tap that
+    // starts it, the last step before play.
+    void Ready() {
+        if (playing_) return Fail("the level stood ready twice");
+        playing_ = true;
+        out_->steps[taken_ - 1].shows = {Cut(HeadlessScreen(), LogicalArea(0, 0, LOGICAL_SIZE - 1, LOGICAL_SIZE - 1))};
+        DrawLevel();   // the board as the starting tap leaves it
+        if (!PlayBegins()) return;
+        out_->steps.push_back(StepAt(kStartOnStrip));
+        const MenuStep &start = out_->steps[taken_++];
+        HeadlessPenDown(start.deviceX, start.deviceY);
+        HeadlessPenUp(start.deviceX, start.deviceY);
     }
 
     // What the frames played so far showed.

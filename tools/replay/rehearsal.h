@@ -26,7 +26,7 @@ struct TapSight {
 struct Rehearsal {
     std::string levelName;           // "level 3 of Rush Hour"
     std::vector<Picture> menu;       // the first menu page
-    std::vector<MenuStep> steps;     // from the first page to the level in play
+    std::vector<MenuStep> steps;     // from the first page to the level in play: the last starts it
     Picture board;                   // the board as play begins
     std::vector<Picture> timeBar;    // a row through the time bar, by its width
     std::vector<int> barAfter;       // the time bar's width after each frame

@@ -86,6 +86,7 @@ void InMenu() {
 
 void InPlay() {
     if (!Offscreen || Pause < 0) return;
+    if (Pause == PauseReady) return HeadlessTap(80, 180);   // the bottom strip starts the level
     if (Pause > 0) return run.paused ? Write() : void();
     const bool shotFrame = run.shot->state == Playing && PlayedFrames() == run.frame;
     if (shotFrame && !run.shot->pause) return Write();
