@@ -70,6 +70,7 @@ const Expected EXPECTED[] = {
     {"cars", 0, 24, 24},  {"cars", 1, 24, 24},   {"cars", 2, 24, 24},   {"cars", 3, 24, 24},
     {"imag", 0, 24, 24},  {"imag", 1, 240, 24},  {"imag", 2, 100, 40},  {"imag", 3, 45, 24},
     {"back", 0, 240, 216}, {"back", 1, 240, 240}, {"back", 2, 240, 56}, {"back", 3, 240, 24},
+    {"back", 4, 240, 56},  {"back", 5, 240, 56},  {"back", 6, 240, 56},
 };
 
 uint32_t TypeCode(const char *type) {

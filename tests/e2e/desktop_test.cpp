@@ -57,10 +57,17 @@ Crossing FirstCrossing() {
     return crossing;
 }
 
-// The pause picture over the darkened board.
+// The pause's choices on the bottom strip: the pixels where its strip differs
+// from the strip of play.
 double PauseShown(const Shot &shot, const Placement &at) {
-    static const Expected title = OnlyInk(Picture("imag", 2));
-    return Match(shot, ::DeviceX(47) - 1, ::DeviceY(45) - 1, title, at);
+    static const Expected choices = [] {
+        Expected pause = Picture("back", StripPauseChoices);
+        const Expected play = Picture("back", StripInPlay);
+        for (size_t i = 0; i < pause.pixels.size() && i < play.pixels.size(); i++)
+            pause.counts[i] = pause.pixels[i] != play.pixels[i];
+        return pause;
+    }();
+    return Match(shot, 0, BOTTOM_STRIP_ROW, choices, at);
 }
 
 class Desktop : public ::testing::Test {
@@ -86,6 +93,12 @@ protected:
             return Match(seen, 0, 24, bar, at) >= 0.99 && CellMatch(seen, crossing.cell, crossing.code, at) >= 0.9;
         }, area);
         ASSERT_GE(Match(shot, 0, 24, bar, at), 0.99) << "no level in play";
+        // It stands ready: the bottom strip's tap starts it.
+        TapDevice(at, ChoiceX, 300);
+        const Expected inPlay = Picture("back", StripInPlay);
+        shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, BOTTOM_STRIP_ROW, inPlay, at) >= 0.99; },
+                          area);
+        ASSERT_GE(Match(shot, 0, BOTTOM_STRIP_ROW, inPlay, at), 0.99) << "the level did not start";
     }
 
     // Taps the crossing and waits until it shows code; paused, it never does.
@@ -255,7 +268,7 @@ TEST_F(Desktop, LosingTheFocusOrBeingMinimisedPauses) {
         Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return PauseShown(seen, window) >= 0.95; }, area);
         EXPECT_GE(PauseShown(shot, window), 0.95);
         EXPECT_TRUE(game.Running()) << game.Output();
-        TapDevice(window, ::DeviceX(80), ::DeviceY(86));   // "continue"
+        TapDevice(window, ChoiceX, ContinueY);   // "continue"
         shot = ScreenWhen(dir, [&](const Shot &seen) { return seen.width > 0 && PauseShown(seen, window) < 0.5; },
                           area);
         EXPECT_LT(PauseShown(shot, window), 0.5);

@@ -274,8 +274,11 @@ void PlayLevelOne() {
         s.state = LevelStart;
     }
     Idle();   // the level starts
-    Idle();   // and is drawn
+    Idle();   // and is drawn, standing ready
+    Event(Pen(EventPenUp, 80, 180));   // the bottom strip's tap starts it
 }
+
+int pauseChoicesTaken;
 
 void VisitEveryScreen() {
     const std::vector<std::pair<int, int>> pageArrows = {{34, 129}, {124, 129}};
@@ -290,13 +293,20 @@ void VisitEveryScreen() {
         s.score = 12345;
         DrawScore();
     });
+    // The choices are the strip's picture: a press there, then its release.
     Show("pause", [] {
         FrmMainPause();
-        Idle();                                // the overlay waits
-        Event(Pen(EventPenDown, 80, 86));      // "continue"
+        Idle();                                // the pause waits
+        FrmMainPause();
+        Idle();                                // the strip's press
+        Event(Pen(EventPenUp, 80, 169));       // "continue"
+        pauseChoicesTaken += Pause == PauseOff;
         FrmMainPause();
         Idle();
-        Event(Pen(EventPenDown, 80, 106));     // "exit"
+        FrmMainPause();
+        Idle();
+        Event(Pen(EventPenUp, 80, 187));       // "exit"
+        pauseChoicesTaken += s.state == MenuStart;
     });
     Show("game over", [] {
         PlayLevelOne();
@@ -426,13 +436,22 @@ std::string ContrastTable() {
 
 TEST_F(Layout, EveryScreenWasDrawn) {
     for (const char *name : {"menu, play page", "menu, score page", "menu, options page", "menu, exit page", "play",
-                             "pause", "game over", "crash", "level summary", "end of pack"}) {
+                             "game over", "crash", "level summary", "end of pack"}) {
         auto texts = std::count_if(drawn.begin(), drawn.end(), [&](const Drawn &d) { return d.screen == name && d.text; });
         EXPECT_GT(texts, 0) << name;
     }
     // The pictures the boxes and texts lie on were recognised where they were drawn.
     auto onPanels = std::count_if(drawn.begin(), drawn.end(), [](const Drawn &d) { return !d.panels.empty(); });
     EXPECT_GT(onPanels, 20);
+}
+
+// The pause leaves the board in sight: nothing is drawn below the top bar.
+TEST_F(Layout, ThePauseDrawsNothingOverTheBoard) {
+    EXPECT_EQ(pauseChoicesTaken, 2) << "\"continue\" and \"exit\" were both taken";
+    for (const Drawn &d : drawn) {
+        if (d.screen != "pause") continue;
+        EXPECT_LE(d.box.y1, Device(TOP_BAR_HEIGHT)) << Describe(d);
+    }
 }
 
 // A box or text drawn over a picture with panels lies inside one of them.

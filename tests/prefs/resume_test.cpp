@@ -83,7 +83,16 @@ void Quit() {
     HeadlessQuit();
 }
 
+// A level standing ready for its first tap gets it at once, apart from the
+// script's own count of idle moments.
+bool StartsLevelStandingReady() {
+    if (Quitting || s.state != Playing || !Offscreen || Pause != PauseReady) return false;
+    HeadlessTap(80, 180);   // the bottom strip
+    return true;
+}
+
 void OnIdle() {
+    if (StartsLevelStandingReady()) return;
     int idle = Idles++;
     if (Quitting) return;
     if (idle >= RUN_IDLE_LIMIT) return Quit();
@@ -91,7 +100,7 @@ void OnIdle() {
 }
 
 void TapPlayInTheMenu() { HeadlessTap(85, 125); }
-void TapContinue() { HeadlessTap(80, 86); }
+void TapContinue() { HeadlessTap(80, 169); }   // on the pause's strip
 void TapCrossing() { HeadlessPenDown(HeadlessDeviceX(7 * 16 + 8), HeadlessDeviceY(16 + 8 * 16 + 8)); }
 
 // Runs the program once on dir; returns the snapshots the script sent, then
@@ -197,11 +206,12 @@ TEST_F(Resume, GameStoppedInPlayGoesOnFromTheMomentOfTheStop) {
         EXPECT_EQ(PlayDifferences(reference[stop.framesAfterStop].game, saved), "")
             << "the save holds the game of the moment of the stop";
 
-        // It comes back paused: "continue" plays the next frame.
+        // It comes back paused: "continue", chosen on its release, plays the next frame.
         std::vector<Snapshot> resumed = RunProgram(dir, [](int idle) {
             if (idle == 3) return TapContinue();
+            if (idle == 4) return;   // the release was taken: the frame comes next
             SendSnapshot();
-            if (idle == 4) Quit();
+            if (idle == 5) Quit();
         });
         ASSERT_EQ(resumed.size(), 5u);
         EXPECT_EQ(GameDifferences(resumed[0].game, saved), "") << "restored whole";

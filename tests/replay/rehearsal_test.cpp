@@ -91,7 +91,7 @@ protected:
 TEST_F(Rehearsing, PlaysTheFirstLevelAsTheCheckerDoes) {
     const Kept kept = KeptLevel(kAssets + "/levels", 1);
     ASSERT_TRUE(Rehearse({"", 1}, kept)) << error;
-    EXPECT_EQ(rehearsal.steps.size(), 1u) << "from a first start, \"play!\" alone";
+    EXPECT_EQ(rehearsal.steps.size(), 2u) << "from a first start, \"play!\" alone, then the tap that starts the level";
 
     AsIfStartedAfresh();
     ASSERT_TRUE(PlayStart(kBuild));
@@ -163,7 +163,7 @@ TEST_F(Rehearsing, ALockedLevelIsReachedOnceTheGameHasSavedItUnlocked) {
     ASSERT_TRUE(Unlock({"", 3})) << error;
     EXPECT_TRUE(FileExists(game.file("pref0.prf")));
     ASSERT_TRUE(Rehearse({"", 3}, kept)) << error;
-    EXPECT_EQ(rehearsal.steps.size(), 3u) << "the level arrow twice, then \"play!\"";
+    EXPECT_EQ(rehearsal.steps.size(), 4u) << "the level arrow twice, \"play!\", the tap that starts the level";
 }
 
 TEST_F(Rehearsing, ASamplePackIsChosenOnTheOptionsPage) {

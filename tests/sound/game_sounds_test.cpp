@@ -91,12 +91,14 @@ TEST_F(GameSounds, TheMenuMusicRepeatsAndEveryEventOfPlayIsHeard) {
     ASSERT_GT(music.size(), 8000u);
     uint32_t musicMs = uint32_t(music.size() / SAMPLES_PER_TICK);
     // Long enough in the menu to hear the music come round again.
-    Run({{HeldFor([] { return s.state == MenuInput; }, musicMs + 2000), [] { HeadlessTap(80, 125); }},
+    const Step tapToStart = {[] { return s.state == Playing && Offscreen && Pause == PauseReady; },
+                             [] { HeadlessTap(80, 180); }};
+    Run({{HeldFor([] { return s.state == MenuInput; }, musicMs + 2000), [] { HeadlessTap(80, 125); }}, tapToStart,
          // The car from (1,0) waits at the crossing long after the other came home.
          {HeldFor([] { return s.state == Playing && s.carCount == 1 && s.carX[0] == 32; }, 2000),
           [] { HeadlessTap(3 * 16 + 8, 16 + 8); }},
          // A level start stops channel 0, which an effect may hold: let it end.
-         {HeldFor([] { return s.state == LevelDoneWait; }, 1000), [] { HeadlessTap(80, 80); }},
+         {HeldFor([] { return s.state == LevelDoneWait; }, 1000), [] { HeadlessTap(80, 80); }}, tapToStart,
          {HeldFor([] { return s.state == CrashWait; }, 1500), HeadlessQuit}});
 
     size_t start = FindRun(heard, RepeatingSlice(music, 0, 8000), 0);

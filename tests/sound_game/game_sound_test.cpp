@@ -99,6 +99,7 @@ TEST(GameSound, MenuMusicStopsAtLevelStartAndACrossingClicks) {
     tap(120, 216);   // "play!"
     WaitUntil([&] { std::vector<int16_t> heard = Heard(mix);
                     return FindMusic(heard, music).stop < heard.size(); }, limit);
+    tap(120, 300);   // the bottom strip starts the level standing ready
     tap(3 * (TAP_COLUMN * 16 + 8) / 2, 3 * (16 + TAP_ROW * 16 + 8) / 2 + 24);
     // The stop drops what is mixed but not yet played: wait until the click has played.
     WaitUntil([&] { std::vector<int16_t> heard = Heard(mix);

@@ -20,7 +20,8 @@ let server, browser, pictures, work;
 const PLAY = [80, 128];
 const PAGE_LEFT = [34, 129], PAGE_RIGHT = [124, 129];
 const PACK_LEFT = [34, 76], PACK_RIGHT = [124, 76];
-const CONTINUE = [80, 87], EXIT = [80, 107];
+// The pause's choices on the bottom strip.
+const CONTINUE = [80, 169], EXIT = [80, 187];
 const ANSWER_NO = [80, 117];
 const BOTTOM_STRIP = [120, 290];   // device pixels
 // The score page's table, in device pixels.
@@ -86,11 +87,23 @@ function titleWrong(rgba) {
   return differences(rgba, 0, 24, 240, 84, pictures.title.pixels, pictures.title.width);
 }
 
-// The pause picture's pixels the canvas does not show, its key colour left out.
+// The pixels of the pause's strip, with its choices, the canvas does not show.
 function pauseWrong(rgba) {
   const {pause} = pictures;
-  return differences(rgba, 70, 91, pause.width, pause.height, pause.pixels, pause.width,
-                     i => pause.pixels[i] === pause.pixels[0]);
+  return differences(rgba, 0, 264, 240, 56, pause.pixels, pause.width);
+}
+
+// The same for the strip of a level standing ready for its first tap.
+function readyWrong(rgba) {
+  const {ready} = pictures;
+  return differences(rgba, 0, 264, 240, 56, ready.pixels, ready.width);
+}
+
+// A level stands ready until a tap; the bottom strip's starts it.
+async function tapToStart(game) {
+  await until(async () => readyWrong(await game.pixels()) === 0, 'the level standing ready');
+  await game.tapDevice(...BOTTOM_STRIP);
+  await until(async () => stripsWrong(await game.pixels()) === 0, 'the strip of play');
 }
 
 async function atMenu(game) {
@@ -139,6 +152,7 @@ async function startLevelOne(game) {
   await atMenu(game);
   await game.tap(...PLAY);
   await crossingBecomes(game, pictures.level.code);
+  await tapToStart(game);
 }
 
 async function scoreTable(game) {
@@ -253,6 +267,7 @@ async function scoreThenSwitch(game) {
   const empty = await scoreTable(game);
   await game.tap(...PLAY);
   await until(() => inPlay(game), 'the Quick level');
+  await tapToStart(game);
   // Time runs out after 6 s and "try again?" waits for its answer; the ring
   // has no crossing, so the same tap does nothing before.
   await until(async () => {

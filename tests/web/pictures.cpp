@@ -2,7 +2,8 @@
 // archive decoded by the game's own code on the headless platform, as JSON of
 // 16-bit pixels (hexadecimal, four digits a pixel, row by row):
 //   top, bottom, title   the two strips and the menu picture ('back' 3, 2, 1);
-//   pause                the pause picture ('imag' 2) and its key colour;
+//   pause, ready         the bottom strip paused, with its choices, and before
+//                        a level's first tap ('back' 6, 4);
 //   level                level 1's first crossing: its cell, its code as the
 //                        level starts it, and the cell as drawn with either code.
 // The page's conversion to RGBA is the test's to check, so nothing here is RGBA.
@@ -88,7 +89,8 @@ int main(int argc, char **argv) {
     InitResources();
     printf("{\n");
     int ok = PrintPicture("top", "back", 3) && PrintPicture("bottom", "back", 2) &&
-             PrintPicture("title", "back", 1) && PrintPicture("pause", "imag", 2) && PrintLevel();
+             PrintPicture("title", "back", 1) && PrintPicture("pause", "back", 6) &&
+             PrintPicture("ready", "back", 4) && PrintLevel();
     printf("}\n");
     fs::remove_all(work);
     return ok ? 0 : 1;

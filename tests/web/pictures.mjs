@@ -13,7 +13,7 @@ export function loadPictures(helper, site) {
   const text = execFileSync(helper, [site], {encoding: 'utf8', maxBuffer: 1 << 26});
   const json = JSON.parse(text);
   const pictures = {};
-  for (const name of ['top', 'bottom', 'title', 'pause']) {
+  for (const name of ['top', 'bottom', 'title', 'pause', 'ready']) {
     const {width, height, pixels} = json[name];
     pictures[name] = {width, height, pixels: words(pixels)};
   }
