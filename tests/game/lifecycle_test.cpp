@@ -35,6 +35,12 @@ protected:
     static Step InReadyTapStart() {
         return {[] { return s.state == Playing && Offscreen && Pause == PauseReady; }, [] { HeadlessTap(80, 180); }};
     }
+    // The car from (1,0) waits at the closed crossing while the other comes
+    // home: the crossing's switch lets it home too.
+    static Step DeliverBoth() {
+        return {[] { return s.state == Playing && Pause == PauseOff && s.carCount == 1 && s.carX[0] == 32; },
+                [] { PenDownAt(3 * 16 + 8, 16 + 8); }};
+    }
     // "continue" and "exit" on the pause's strip: a press and its release.
     static void TapContinue() { HeadlessTap(80, 169); }
     static void TapExit() { HeadlessTap(80, 187); }
@@ -57,8 +63,7 @@ TEST_F(LifecycleTest, ALevelPlayedFromTheMenuToItsSummary) {
         topScore = ReadText(Display(), 132, 4, 5, NormalColours);
         strip = ShownStrip();
     };
-    const Step deliverBoth = {[] { return s.state == Playing && Pause == PauseOff && s.carCount == 1 && s.carX[0] == 32; },
-                              [] { PenDownAt(3 * 16 + 8, 16 + 8); }};
+    const Step deliverBoth = DeliverBoth();
     RunScript({InMenuTapPlay(), InReadyTapStart(), deliverBoth,
                {[] { return s.state == LevelDoneWait; },
                 [&] {
@@ -91,8 +96,7 @@ TEST_F(LifecycleTest, TheScoreBeforeALevelIsTheTotalOfTheOneBefore) {
         befores.push_back(ReadText(Display(), 110, 63, 5, NormalColours));
         totals.push_back(ReadText(Display(), 110, 106, 5, NormalColours));
     };
-    const Step deliverBoth = {[] { return s.state == Playing && Pause == PauseOff && s.carCount == 1 && s.carX[0] == 32; },
-                              [] { PenDownAt(3 * 16 + 8, 16 + 8); }};
+    const Step deliverBoth = DeliverBoth();
     RunScript({InMenuTapPlay(), InReadyTapStart(), deliverBoth,
                {[] { return s.state == LevelDoneWait; },
                 [&] {
@@ -258,8 +262,7 @@ TEST_F(LifecycleTest, AKeyBeforeTheBoardIsDrawnLeavesTheLevelStandingReady) {
 // Stopped in play or on a level's summary, the next start comes back in play
 // with the pause overlay over the board: nothing moves until "continue".
 TEST_F(LifecycleTest, AResumedLevelComesBackPausedUnderItsOverlay) {
-    const Step deliverBoth = {[] { return s.state == Playing && s.carCount == 1 && s.carX[0] == 32; },
-                              [] { PenDownAt(3 * 16 + 8, 16 + 8); }};
+    const Step deliverBoth = DeliverBoth();
     const struct {
         const char *what;
         std::vector<Step> stop;
