@@ -62,8 +62,9 @@ HandlerEnd FrmMainLevelStart(EventRecord *) {
     StepLoadLevel(&s, level);
     ShowLevelStarts();
     ScoreBeforeLevel = s.score;
-    // A resumed level keeps its pause; any other waits for the tap that starts it.
-    if (Pause != PauseNoWindow) Pause = PauseReady;
+    // A resumed level keeps its pause, and a practice run goes from its
+    // start as it was asked; any other waits for the tap that starts it.
+    if (Pause != PauseNoWindow && !ShowPractising()) Pause = PauseReady;
     FrmMainClose();   // the first frame draws the level afresh
     return EndWithUpdate;
 }

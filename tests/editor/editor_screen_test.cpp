@@ -221,7 +221,9 @@ TEST_F(EditorScreen, ATryLostOrLeftEndsInTheEditor) {
             s = trying;
             FrmMainPause();
             Event(EventNil);
-            Event(EventPenDown, 80, 105);   // exit
+            FrmMainPause();                 // a press on the pause's strip
+            Event(EventNil);
+            Event(EventPenUp, 80, 187);     // released on "exit"
         } else {
             PlayOut(c.tapFrame, 3, 0);
         }

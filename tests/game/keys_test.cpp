@@ -79,8 +79,10 @@ protected:
         OpenMenu(0);
         Press(Return);
         Handle();   // loads the level
-        Handle();   // draws the board
+        Handle();   // draws the board, standing ready
         ASSERT_EQ(s.state, Playing);
+        ASSERT_EQ(Pause, PauseReady);
+        Press(Return);   // starts it, as the strip's tap does
         ASSERT_EQ(Pause, PauseOff);
     }
     void LoseFocus() {
@@ -180,7 +182,7 @@ TEST_F(KeysTest, SpaceAndPPauseAndContinue) {
         InPlay();
         Press(key);
         EXPECT_EQ(Pause, PauseWaiting);
-        EXPECT_EQ(ReadText(Display(), CentredX("continue"), 80, 8, TitleColours), "continue");
+        EXPECT_EQ(ShownStrip(), StripPauseChoices);
         const int32_t timeLeft = s.timeLeft;
         Handle();
         EXPECT_EQ(s.timeLeft, timeLeft) << "paused";
@@ -239,7 +241,7 @@ TEST_F(KeysTest, HelpOpensWithF1OrHAndEscapeClosesItFirst) {
         EXPECT_EQ(Release(Escape).kind, EventNil) << "the release of the Escape that closed the help";
         EXPECT_NE(Pause, PauseOff) << "paused still";
         EXPECT_NE(Pause, PauseHelp);
-        EXPECT_EQ(ReadText(Display(), CentredX("continue"), 80, 8, TitleColours), "continue");
+        EXPECT_EQ(ShownStrip(), StripPauseChoices);
         Press(Escape);
         EXPECT_EQ(Release(Escape).kind, EventAppStop);
         Finish();

@@ -69,6 +69,7 @@ protected:
     void PlayOut(std::vector<Screen> *screens = 0, std::vector<GameState> *games = 0,
                  const std::vector<std::pair<int, int>> &penDowns = {}, int frames = 1 << 20) {
         if (StepFramesPlayed(&s) == 0) Event(EventNil);   // the first event of a level draws it
+        if (Pause == PauseReady) Event(EventPenUp, 80, 180);   // real play stands ready for a tap
         while (s.state == Playing && StepFramesPlayed(&s) < frames) {
             int frame = StepFramesPlayed(&s);
             int cell = -1;
@@ -261,7 +262,9 @@ TEST_F(Practice, AShownRunPausesAsPlayDoesAndStillWins) {
     for (int i = 0; i < 5; i++) Event(EventNil);
     EXPECT_EQ(StepFramesPlayed(&s), frame);
     EXPECT_EQ(Pause, 1);
-    Event(EventPenDown, 80, 85);   // "continue"
+    FrmMainPause();                  // a press on the pause's strip
+    Event(EventNil);
+    Event(EventPenUp, 80, 169);      // released on "continue"
     EXPECT_EQ(Pause, 0);
     PlayOut();
     EXPECT_EQ(s.state, LevelDone);
