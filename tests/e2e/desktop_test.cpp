@@ -503,6 +503,12 @@ TEST_F(DesktopBesideTwin, TheKeysInTheMenusAndInPlay) {
     twin->Key(13);
     Shot shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, 24, bar, window) >= 0.99; }, area);
     ASSERT_GE(Match(shot, 0, 24, bar, window), 0.99) << "not in play";
+    // It stands ready: Return starts it, as the strip's tap does.
+    PressKey("Return");
+    const Expected inPlay = Picture("back", StripInPlay);
+    shot = ScreenWhen(dir, [&](const Shot &seen) { return Match(seen, 0, BOTTOM_STRIP_ROW, inPlay, window) >= 0.99; },
+                      area);
+    ASSERT_GE(Match(shot, 0, BOTTOM_STRIP_ROW, inPlay, window), 0.99) << "Return did not start the level";
     const auto paused = [&](bool shown) {
         return ScreenWhen(dir, [&](const Shot &seen) { return seen.width > 0 && (PauseShown(seen, window) >= 0.95) == shown; },
                           area);
