@@ -235,6 +235,8 @@ test('keys: Return plays, Space pauses and continues, Tab stays the browser\'s',
     await atMenu(game);
     await game.key('Enter');
     await crossingBecomes(game, pictures.level.code);
+    await game.key('Enter');   // starts the level standing ready
+    await until(async () => stripsWrong(await game.pixels()) === 0, 'the strip of play');
     await game.key(' ');
     await until(async () => pauseWrong(await game.pixels()) === 0, 'Space pauses');
     await game.key(' ');

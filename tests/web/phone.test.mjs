@@ -19,7 +19,7 @@ const PHONE = {width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, ha
 const PHONE_ON_ITS_SIDE = {...PHONE, width: 844, height: 390, isLandscape: true};
 const DESKTOP = {width: 1280, height: 800, deviceScaleFactor: 1};
 const PLAY = [80, 128];
-const EXIT = [80, 107];
+const EXIT = [80, 187];   // on the pause's strip
 const BOTTOM_STRIP = [120, 290];   // device pixels
 let server, browser, pictures;
 
@@ -42,10 +42,22 @@ function atMenu(rgba) {
   return differences(rgba, 0, 24, 240, 84, pictures.title.pixels, pictures.title.width) === 0;
 }
 
+// The pause's strip, with its choices.
 function paused(rgba) {
   const {pause} = pictures;
-  return differences(rgba, 70, 91, pause.width, pause.height, pause.pixels, pause.width,
-                     i => pause.pixels[i] === pause.pixels[0]) === 0;
+  return differences(rgba, 0, 264, 240, 56, pause.pixels, pause.width) === 0;
+}
+
+// The bottom strip of play: a level standing ready has been started.
+function playing(rgba) {
+  const {bottom} = pictures;
+  return differences(rgba, 0, 264, 240, 56, bottom.pixels, bottom.width) === 0;
+}
+
+// A level stands ready until a touch; the bottom strip's starts it.
+async function touchToStart(game) {
+  await touch(game, 80, 180);
+  await shows(game, 'the level in play', playing);
 }
 
 // The level-1 crossing's tile code (1 or 2), 0 when it shows neither.
@@ -74,6 +86,7 @@ async function startLevelOne(game) {
   await shows(game, 'the main menu', atMenu);
   await touch(game, ...PLAY);
   await shows(game, 'level 1', rgba => crossing(rgba) === pictures.level.code);
+  await touchToStart(game);
 }
 
 async function controlled(game) {
@@ -327,6 +340,7 @@ test('the first touch starts the sound, a touch switches level 1\'s crossing', a
     await touch(game, ...PLAY);
     await until(async () => (await game.seen()).states[0] === 'running', 'the audio output running', 3000);
     await shows(game, 'level 1', rgba => crossing(rgba) === pictures.level.code);
+    await touchToStart(game);
     await touch(game, ...crossingPoint());
     await shows(game, 'the crossing switched', rgba => crossing(rgba) === 3 - pictures.level.code);
     await touch(game, ...crossingPoint());
@@ -382,6 +396,8 @@ test('with the keyboard alone: Tab reaches the named game, Return starts a level
     assert.equal(named.status, 'polite');
     await game.key('Enter');
     await shows(game, 'level 1', rgba => crossing(rgba) === pictures.level.code);
+    await game.key('Enter');   // starts the level standing ready
+    await shows(game, 'the level in play', playing);
     await game.key('Space');
     await shows(game, 'the pause', paused);
     await game.key('Space');
