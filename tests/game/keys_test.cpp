@@ -22,17 +22,6 @@ enum {
 
 const uint16_t *Display() { return HeadlessScreen() + TOP_STRIP_ROWS * DEVICE_WIDTH; }
 
-// Kind 0 leaves (0,0) to the right, kind 1 leaves (4,0) to the left: they
-// meet head-on in the middle.
-LevelText HeadOn() {
-    LevelText level;
-    level.rows = {"0>-.-.-.1<.........."};
-    level.waves[0] = 1;
-    level.waves[1] = 1;
-    level.time = 50;
-    return level;
-}
-
 class KeysTest : public GameTest {
 protected:
     void TearDown() override {

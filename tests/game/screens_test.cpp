@@ -18,17 +18,6 @@ std::string ReadCentred(int y, const std::string &expected, const TextColours &i
     return ReadText(Display(), CentredX(expected), y, expected.size(), ink);
 }
 
-// Kind 0 leaves (0,0) to the right, kind 1 leaves (4,0) to the left: they
-// meet head-on in the middle.
-LevelText HeadOn() {
-    LevelText level;
-    level.rows = {"0>-.-.-.1<.........."};
-    level.waves[0] = 1;
-    level.waves[1] = 1;
-    level.time = 50;
-    return level;
-}
-
 class ScreensTest : public GameTest {
 protected:
     void OpenMenu(const LevelText &level) {

@@ -53,3 +53,12 @@ LevelText Ring(bool crossingOpen) {
     level.time = 10;
     return level;
 }
+
+LevelText HeadOn() {
+    LevelText level;
+    level.rows = {"0>-.-.-.1<.........."};
+    level.waves[0] = 1;
+    level.waves[1] = 1;
+    level.time = 50;
+    return level;
+}

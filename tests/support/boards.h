@@ -18,3 +18,7 @@ std::vector<uint8_t> LevelBytes(const LevelText &level);
 // moving left, and the other way round; the crossing at (3,0) starts closed
 // to cars moving left or right unless asked open. One wave, 400 frames.
 LevelText Ring(bool crossingOpen = false);
+
+// Kind 0 leaves (0,0) to the right, kind 1 leaves (4,0) to the left: they
+// meet head-on in the middle. One car each, 2000 frames.
+LevelText HeadOn();
